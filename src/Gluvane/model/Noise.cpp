@@ -1,0 +1,1 @@
+// Value noise (placeholder until the noise family lands).
