@@ -1,0 +1,131 @@
+// Polyline: building the flattened path, Bezier flattening and vertex wobble.
+#include "Gluvane/model/Polyline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Gluvane/model/Noise.h"
+
+namespace gluvane {
+
+Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
+    Polyline pl;
+    pl.closed = closed;
+    if (points.empty()) return pl;
+
+    // Kept points: drop any point within 1e-9 of the last kept one
+    pl.points.reserve(points.size());
+    PolyPoint first;
+    first.pos = points[0];
+    pl.points.push_back(first);
+    pl.bboxMin = pl.bboxMax = points[0];
+    double running = 0.0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        double dist = len(points[i] - pl.points.back().pos);
+        if (dist < 1e-9) continue;
+        running += dist;
+        PolyPoint pp;
+        pp.pos = points[i];
+        pp.s = running;
+        pl.points.push_back(pp);
+        pl.bboxMin = {std::min(pl.bboxMin.x, points[i].x), std::min(pl.bboxMin.y, points[i].y)};
+        pl.bboxMax = {std::max(pl.bboxMax.x, points[i].x), std::max(pl.bboxMax.y, points[i].y)};
+    }
+    pl.length = running;
+    const size_t n = pl.points.size();
+    if (n < 2) return pl;
+
+    // Segment directions
+    pl.segs.resize(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Vec2 v = pl.points[i + 1].pos - pl.points[i].pos;
+        double l = len(v);
+        if (l > 1e-12) pl.segs[i].dir = v / l;
+    }
+    const size_t nseg = pl.segs.size();
+
+    // Fold accumulator and mitre data at the interior joints of an open path
+    if (!closed && nseg >= 2) {
+        for (size_t k = 1; k + 1 < n; ++k) {
+            Vec2 a = pl.segs[k - 1].dir, b = pl.segs[k].dir;
+            double turn = std::atan2(cross(a, b), dot(a, b));
+            pl.segs[k].foldAcc = pl.segs[k - 1].foldAcc + 2.0 * std::clamp(std::tan(turn / 2.0), -4.0, 4.0);
+            Vec2 ab = a - b;
+            double lab = len(ab);
+            if (lab > 1e-6) {
+                double ca = dot(a, b);
+                double c = ca < -1.0 ? 0.0 : (std::min(ca, 1.0) + 1.0) / 2.0;
+                pl.points[k].mitreDir = ab / lab;
+                pl.points[k].mitreCos = std::sqrt(c);
+            }
+        }
+    }
+
+    // Join vectors; a reversal falls back to the own direction
+    auto joinOr = [](Vec2 sum, Vec2 own) { return dot(sum, sum) < 1e-12 ? own : sum; };
+    for (size_t i = 0; i < nseg; ++i) {
+        SegInfo& sg = pl.segs[i];
+        Vec2 d = sg.dir;
+        if (i > 0)
+            sg.joinIn = joinOr(pl.segs[i - 1].dir + d, d);
+        else
+            sg.joinIn = closed ? joinOr(pl.segs[nseg - 1].dir + d, d) : d;
+        if (i + 1 < nseg)
+            sg.joinOut = joinOr(d + pl.segs[i + 1].dir, d);
+        else
+            sg.joinOut = closed ? joinOr(d + pl.segs[0].dir, d) : d;
+    }
+    return pl;
+}
+
+namespace detail {
+
+void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
+                int depth, std::vector<Vec2>& out) {
+    if (depth >= 16) {
+        out.push_back(p3);
+        return;
+    }
+
+    // Flatness: control points' distances from the chord, or from p0 when
+    // the end points coincide
+    Vec2 ch = p3 - p0;
+    double ch2 = dot(ch, ch);
+    bool flat;
+    if (ch2 > 1e-12) {
+        double dev = std::abs(cross(c1 - p3, ch)) + std::abs(cross(c2 - p3, ch));
+        flat = dev * dev <= tolerance * tolerance * ch2;
+    } else {
+        flat = len(c1 - p0) + len(c2 - p0) <= tolerance;
+    }
+    if (flat) {
+        out.push_back(p3);
+        return;
+    }
+
+    // de Casteljau split at 1/2
+    Vec2 m01 = (p0 + c1) / 2.0, m12 = (c1 + c2) / 2.0, m23 = (c2 + p3) / 2.0;
+    Vec2 m012 = (m01 + m12) / 2.0, m123 = (m12 + m23) / 2.0;
+    Vec2 mid = (m012 + m123) / 2.0;
+    flattenRec(p0, m01, m012, mid, tolerance, depth + 1, out);
+    flattenRec(mid, m123, m23, p3, tolerance, depth + 1, out);
+}
+
+}  // namespace detail
+
+void wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed, double& dx,
+                  double& dy) {
+    dx = dy = 0.0;
+    if (!(rate > 0.0) || !(amp > 0.0)) return;
+
+    // Per-vertex phase staggers the jumps; the step holds for 1/rate seconds
+    const uint32_t S = seed * 0x9e3779b9u;
+    const uint32_t ui = static_cast<uint32_t>(index);
+    double phase = hashUnit((S + 0x50a29b9u) ^ (ui * 0x9e3779b1u));
+    uint32_t step = static_cast<uint32_t>(detail::cellIndex(std::floor(seconds * rate + phase)));
+    uint32_t k = ui * 7919u + step * 104729u;
+    dx = amp * hashSigned(S ^ k);
+    dy = amp * hashSigned(S ^ (k + 17u));
+}
+
+}  // namespace gluvane

@@ -1,0 +1,58 @@
+// Polyline: the flattened path of the tape with its arc length, segment
+// directions, join vectors, mitre data and fold accumulator; plus the Bezier
+// flattening and the per-vertex wobble applied before it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Gluvane/model/Vec2.h"
+
+namespace gluvane {
+
+// One kept point of the polyline.
+struct PolyPoint {
+    Vec2 pos;                 // position
+    double s = 0.0;           // arc length from the first point
+    Vec2 mitreDir;            // open interior joint: unit (d_in - d_out)/|..|, outer side; else (0, 0)
+    double mitreCos = 0.0;    // cosine of half the turn at a mitred joint; 0 = no mitre
+    bool splitHere = false;   // set by the renderer where a straight piece may end
+};
+
+// One segment, from point i to point i + 1.
+struct SegInfo {
+    Vec2 dir{1.0, 0.0};       // unit direction
+    Vec2 joinIn{1.0, 0.0};    // previous direction + own direction (bisector at the start)
+    Vec2 joinOut{1.0, 0.0};   // own direction + next direction (bisector at the end)
+    double foldAcc = 0.0;     // sum over earlier joints of 2*clamp(tan(turn/2), -4, 4)
+};
+
+// The flattened path. The implicit destructor frees `segs`, then `points`.
+struct Polyline {
+    std::vector<PolyPoint> points;
+    std::vector<SegInfo> segs;
+    double length = 0.0;
+    bool closed = false;
+    Vec2 bboxMin;
+    Vec2 bboxMax;
+};
+
+// Builds the polyline from flattened points; points closer than 1e-9 to the
+// last kept point are dropped. A closed path brings its own closing segment.
+Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
+
+namespace detail {
+
+// Appends the end points of straight pieces within `tolerance` of the cubic
+// (p0, c1, c2, p3), never p0 itself; recursion stops at depth 16.
+void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
+                int depth, std::vector<Vec2>& out);
+
+}  // namespace detail
+
+// Animated random offset of path vertex `index` at time `seconds`: holds for
+// 1/rate seconds, up to `amp` pixels per axis. Always writes dx and dy.
+void wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed, double& dx,
+                  double& dy);
+
+}  // namespace gluvane

@@ -1,0 +1,411 @@
+// Tests of the segment grid and its shaped signed-distance query.
+#include "Gluvane/model/SegmentGrid.h"
+
+#include <gtest/gtest.h>
+
+#include "ThreadDeterminism.h"
+
+#include <cmath>
+#include <random>
+
+namespace gluvane {
+namespace {
+
+void expectDefault(const Sample& s) {
+    EXPECT_FALSE(s.valid);
+    EXPECT_EQ(s.seg, -1);
+    EXPECT_EQ(s.u, 0.0);
+    EXPECT_EQ(s.d, 0.0);
+    EXPECT_EQ(s.overshoot, 0.0);
+    EXPECT_EQ(s.t, 0.0);
+    EXPECT_EQ(s.tangent.x, 1.0);
+    EXPECT_EQ(s.tangent.y, 0.0);
+}
+
+// A polyline and a grid over it; the grid keeps the polyline's address.
+struct Fixture {
+    Polyline pl;
+    SegmentGrid grid;
+    Fixture(std::vector<Vec2> pts, bool closed, double reach) : pl(buildPolyline(pts, closed)) {
+        grid.build(pl, reach);
+    }
+    Fixture(const Fixture&) = delete;
+};
+
+TEST(SegmentGridSample, NoAnswerOutsideWindowOrReach) {
+    Fixture f({{0, 0}, {10, 0}}, false, 10);
+    // Window is (-10, -10) .. (20, 10)
+    const Vec2 points[] = {{-10.001, 0}, {0, -10.001}, {20.001, 0}, {5, 10.001}, {-9, -9},  // -9,-9: beyond reach
+                           {NAN, 0},     {0, INFINITY}};
+    for (Vec2 p : points) {
+        SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y);
+        expectDefault(f.grid.sample(p.x, p.y));
+    }
+    EXPECT_TRUE(f.grid.sample(-9.9, 0).valid);
+    EXPECT_TRUE(f.grid.sample(19.9, 0).valid);
+}
+
+TEST(SegmentGridSample, EmptyGridsAnswerNothing) {
+    SegmentGrid unbuilt;
+    expectDefault(unbuilt.sample(0, 0));
+    for (const std::vector<Vec2>& pts : {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{1, 1}, {1, 1}}}) {
+        Polyline pl = buildPolyline(pts, false);
+        SegmentGrid g;
+        g.origin = {-3, -4};
+        g.build(pl, 5);
+        EXPECT_EQ(g.nx, 0);
+        EXPECT_EQ(g.ny, 0);
+        EXPECT_TRUE(g.cells.empty());
+        EXPECT_EQ(g.origin.x, -3.0);   // origin keeps its old value
+        expectDefault(g.sample(1, 1));
+    }
+}
+
+TEST(SegmentGridSample, StraightSegmentTable) {
+    Fixture f({{0, 0}, {10, 0}}, false, 10);
+    struct Case {
+        Vec2 p;
+        double d, u, t, overshoot;
+    };
+    const Case cases[] = {
+        {{5, 2}, 2, 0.5, 0.5, 0},
+        {{5, -2}, -2, 0.5, 0.5, 0},
+        {{-3, 0}, 3, 0, 0, 3},      // on the line the side counts as positive
+        {{14, -3}, -5, 1, 1, 4},    // round cap at the end point
+        {{-3, -4}, -5, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p.x << ", " << c.p.y);
+        Sample s = f.grid.sample(c.p.x, c.p.y);
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.seg, 0);
+        EXPECT_DOUBLE_EQ(s.d, c.d);
+        EXPECT_DOUBLE_EQ(s.u, c.u);
+        EXPECT_DOUBLE_EQ(s.t, c.t);
+        EXPECT_DOUBLE_EQ(s.overshoot, c.overshoot);
+        EXPECT_EQ(s.tangent.x, 1.0);
+        EXPECT_EQ(s.tangent.y, 0.0);
+    }
+}
+
+TEST(SegmentGridSample, CornerShapingTable) {
+    // Right-angle turn at (10, 0); the outer side is up and to the right
+    struct Case {
+        const char* name;
+        Vec2 p;
+        double halfWidth, outerRadius, capStart, capEnd, innerRadius;
+        double d;
+        int32_t seg;
+    };
+    const double inf = 1e9;
+    const Case cases[] = {
+        {"square mitre: line distance beyond the end", {12, -3}, 0, 0, inf, inf, 0, -3, 0},
+        {"fully round outer corner", {12, -3}, 3, 3, inf, inf, 0, -std::sqrt(13.0), 0},
+        {"rounding needs a half width", {12, -3}, 0, 3, inf, inf, 0, -3, 0},
+        {"partly round corner, outside the cone", {11, -3}, 3, 1, inf, inf, 0, -3, 0},
+        {"partly round corner, inside the cone", {14, -4}, 3, 1, inf, inf, 0, -(2 * std::sqrt(2.0) + 2), 0},
+        {"beyond the joint, next segment's line", {12, -1}, 0, 0, inf, inf, 0, -2, 1},
+        {"cap blend halfway", {25, -20}, 0, 0, 10, 30, 0, -24.21875, 0},
+        {"cap blend complete", {25, -20}, 0, 0, 10, 12, 0, -25, 0},
+        {"cap blend not reached", {25, -20}, 0, 0, 26, 30, 0, -20, 0},
+        {"inner side, nearer line wins", {5, 4}, 0, 0, inf, inf, 2, 4, 0},
+        {"inner side, other segment", {6, 5}, 0, 0, inf, inf, 2, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f({{0, 0}, {10, 0}, {10, 10}}, false, 100);
+        f.grid.halfWidth = c.halfWidth;
+        f.grid.outerRadius = c.outerRadius;
+        f.grid.capBlendStart = c.capStart;
+        f.grid.capBlendEnd = c.capEnd;
+        f.grid.innerRadius = c.innerRadius;
+        Sample s = f.grid.sample(c.p.x, c.p.y);
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.seg, c.seg);
+        EXPECT_NEAR(s.d, c.d, 1e-12);
+    }
+    Fixture f({{0, 0}, {10, 0}, {10, 10}}, false, 10);
+    Sample s = f.grid.sample(12, -3);
+    EXPECT_DOUBLE_EQ(s.t, 1.2);   // unclamped beyond the segment's end
+    EXPECT_DOUBLE_EQ(s.u, 0.6);
+    EXPECT_EQ(s.overshoot, 0.0);
+}
+
+TEST(SegmentGridSample, InnerSmoothingOnTheSharedBisector) {
+    // Both segments fall into one cell, so each is visited exactly once
+    struct Case {
+        Vec2 p;
+        double innerRadius, d;
+    };
+    const Case cases[] = {
+        {{5, 5}, 0, 4},      // off: sharp notch
+        {{5, 5}, 2, 3.5},    // min(4, 4) - 2 * 1 * 0.25
+        {{5, 5}, 8, 2},
+        {{5, 4}, 2, 3},      // off the bisector only one wedge holds the point
+    };
+    for (const Case& c : cases) {
+        Fixture f({{1, 1}, {9, 1}, {9, 9}}, false, 10);
+        size_t entries = 0;
+        for (const auto& cell : f.grid.cells) entries += cell.size();
+        ASSERT_EQ(entries, 2u);
+        f.grid.innerRadius = c.innerRadius;
+        Sample s = f.grid.sample(c.p.x, c.p.y);
+        EXPECT_NEAR(s.d, c.d, 1e-12) << c.p.x << ", " << c.p.y << " r " << c.innerRadius;
+    }
+}
+
+TEST(SegmentGridSample, WedgeCandidateWinsTiesInEitherOrder) {
+    // (3, 4) is 5 from the open end at (0, 0) (outside every wedge) and 5 from
+    // the line y = 9 inside that segment's wedge
+    const std::vector<Vec2> forward{{0, 0}, {-10, 0}, {-10, 9}, {20, 9}};
+    const std::vector<Vec2> backward{{20, 9}, {-10, 9}, {-10, 0}, {0, 0}};
+    struct Case {
+        const std::vector<Vec2>* pts;
+        int32_t seg;
+        double d;
+    };
+    for (Case c : {Case{&forward, 2, -5}, Case{&backward, 0, 5}}) {
+        Fixture f(*c.pts, false, 10);
+        Sample s = f.grid.sample(3, 4);
+        EXPECT_EQ(s.seg, c.seg);
+        EXPECT_NEAR(s.d, c.d, 1e-12);
+        EXPECT_EQ(s.overshoot, 0.0);
+    }
+}
+
+TEST(SegmentGridSample, NearTieKeepsTheEarlierVisit) {
+    // Both open ends of a U lie about sqrt(109) from the query points, outside
+    // every wedge; the start segment is visited first and keeps near-ties
+    Fixture f({{0, 0}, {0, -10}, {20, -10}, {20, 0}}, false, 12);
+    for (double dx : {-1e-9, 0.0, 1e-9}) {
+        Sample s = f.grid.sample(10 + dx, 3);
+        EXPECT_EQ(s.seg, 0) << dx;
+        EXPECT_NEAR(s.d, std::sqrt(109.0), 1e-8);
+        EXPECT_DOUBLE_EQ(s.overshoot, 3.0);
+    }
+    // A clear margin lets the later end win
+    EXPECT_EQ(f.grid.sample(10.001, 3).seg, 2);
+}
+
+TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
+    Fixture f({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true, 10);
+    f.grid.halfWidth = 3;
+    f.grid.outerRadius = 3;   // no mitre data on a closed path: no effect
+    struct Case {
+        Vec2 p;
+        int32_t seg;
+        double u, d;
+    };
+    const Case cases[] = {
+        {{-2, -1}, 3, 41.0 / 40.0, -2},
+        {{-1, -2}, 0, -0.025, -2},
+        {{5, 5}, 0, 0.125, 5},
+    };
+    for (const Case& c : cases) {
+        Sample s = f.grid.sample(c.p.x, c.p.y);
+        EXPECT_EQ(s.seg, c.seg);
+        EXPECT_DOUBLE_EQ(s.u, c.u);
+        EXPECT_DOUBLE_EQ(s.d, c.d);
+        EXPECT_EQ(s.overshoot, 0.0);
+    }
+}
+
+TEST(SegmentGridBuild, LayoutAndSettings) {
+    Polyline pl = buildPolyline({{0, 0}, {25, 0}, {25, 12}}, false);
+    SegmentGrid g;
+    g.halfWidth = 4;
+    g.outerRadius = 2;
+    g.capBlendStart = g.capBlendEnd = 7;
+    g.innerRadius = 1;
+    g.build(pl, 10);
+    EXPECT_EQ(g.line, &pl);
+    EXPECT_EQ(g.cell, 10.0);
+    EXPECT_EQ(g.reach, 10.0);
+    EXPECT_EQ(g.halfWidth, 4.0);
+    EXPECT_EQ(g.outerRadius, 2.0);
+    EXPECT_EQ(g.capBlendStart, 1e9);
+    EXPECT_EQ(g.capBlendEnd, 1e9);
+    EXPECT_EQ(g.innerRadius, 0.0);
+    EXPECT_EQ(g.origin.x, -10.0);
+    EXPECT_EQ(g.origin.y, -10.0);
+    // Extent 45 x 32: floor(4.5) + 1 columns, floor(3.2) + 1 rows
+    ASSERT_EQ(g.nx, 5);
+    ASSERT_EQ(g.ny, 4);
+    ASSERT_EQ(g.cells.size(), 20u);
+    // Segment 0 spans columns 1..3 of row 1; segment 1 column 3 of rows 1..2
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) {
+            std::vector<int32_t> expected;
+            if (r == 1 && c >= 1 && c <= 3) expected.push_back(0);
+            if (c == 3 && (r == 1 || r == 2)) expected.push_back(1);
+            EXPECT_EQ(g.cells[static_cast<size_t>(r * 5 + c)], expected) << "row " << r << " col " << c;
+        }
+    // A tiny reach is raised to 1e-6
+    SegmentGrid tiny;
+    tiny.build(pl, 0.0);
+    EXPECT_GE(tiny.reach, 1e-6);
+}
+
+TEST(SegmentGridBuild, CellDoublesUntilTheGridFits) {
+    struct Case {
+        Vec2 a, b;
+        double reach, cell;
+        int32_t nx, ny;
+    };
+    const Case cases[] = {
+        {{0, 0}, {1e6, 1e6}, 1, 512, 1954, 1954},
+        {{0, 0}, {1e6, 0}, 0.25, 0.5, 2000002, 2},
+        // cell counts beyond 32 bits before the first doubling
+        {{0, 0}, {1000, 1000}, 1e-6, std::ldexp(1e-6, 19), 1908, 1908},
+        {{-1e12, 0}, {1e12, 1e12}, 1e-6, std::ldexp(1e-6, 50), 1777, 889},
+    };
+    for (const Case& c : cases) {
+        Polyline pl = buildPolyline({c.a, c.b}, false);
+        SegmentGrid g;
+        g.build(pl, c.reach);
+        EXPECT_DOUBLE_EQ(g.cell, c.cell) << c.b.x;
+        EXPECT_EQ(g.nx, c.nx) << c.b.x;
+        EXPECT_EQ(g.ny, c.ny) << c.b.x;
+        EXPECT_LE(static_cast<int64_t>(g.nx) * g.ny, 4194304);
+        // Still finds the path
+        Vec2 mid = (c.a + c.b) * 0.5;
+        EXPECT_TRUE(g.sample(mid.x, mid.y).valid);
+    }
+}
+
+// Shaped candidate of one segment, following the query's rules.
+struct Candidate {
+    double D2, trueD2, param;
+    bool wedge;
+};
+
+Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) {
+    Vec2 P0 = pl.points[k].pos, P1 = pl.points[k + 1].pos, e = P1 - P0;
+    const SegInfo& sg = pl.segs[k];
+    double L2 = dot(e, e);
+    double t = L2 > 1e-12 ? dot(p - P0, e) / L2 : 0.0;
+    double tc = std::clamp(t, 0.0, 1.0);
+    Vec2 off = p - (P0 + tc * e);
+    Candidate c{dot(off, off), dot(off, off), tc, false};
+    c.wedge = dot(sg.joinIn, p - P0) >= 0.0 && dot(sg.joinOut, p - P1) <= 0.0;
+    if (c.wedge) {
+        double lineD = std::abs(cross(sg.dir, p - P0));
+        if (c.D2 > lineD * lineD) {
+            double trueD = std::sqrt(c.D2);
+            if (trueD > g.capBlendStart) {
+                double w = std::min(1.0, (trueD - g.capBlendStart) / (g.capBlendEnd - g.capBlendStart));
+                lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
+            }
+            c.D2 = lineD * lineD;
+            c.param = t;
+        }
+    }
+    return c;
+}
+
+// Best shaped squared distance over all segments (optionally only those whose
+// true distance is within reach), with the query's tie rule; -1 = none.
+double scanBest(const Polyline& pl, const SegmentGrid& g, Vec2 p, bool onlyWithinReach) {
+    double best = g.reach * g.reach;
+    bool found = false, bestWedge = false;
+    for (size_t k = 0; k < pl.segs.size(); ++k) {
+        Candidate c = candidate(pl, g, k, p);
+        if (onlyWithinReach && c.trueD2 > g.reach * g.reach) continue;
+        double tol = (c.D2 + best + 1.0) * 1e-9;
+        if (c.D2 < best - tol || (c.wedge && !bestWedge && c.D2 < best + tol)) {
+            best = c.D2;
+            bestWedge = c.wedge;
+            found = true;
+        }
+    }
+    return found ? best : -1.0;
+}
+
+TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
+    std::mt19937 rng(20240611u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int compared = 0, exact = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        // Random walk with sharp turns, reversals and repeated directions
+        const int n = 2 + static_cast<int>(unit(rng) * 40);
+        std::vector<Vec2> pts{{unit(rng) * 200, unit(rng) * 200}};
+        Vec2 dir{1, 0};
+        for (int i = 1; i < n; ++i) {
+            double pick = unit(rng);
+            if (pick < 0.1) dir = -dir;
+            else if (pick < 0.7) {
+                double a = (unit(rng) - 0.5) * 6.283185307179586;
+                dir = {std::cos(a), std::sin(a)};
+            }
+            pts.push_back(pts.back() + dir * (0.5 + unit(rng) * 40.0));
+        }
+        const bool closed = trial % 3 == 0;
+        if (closed) pts.push_back(pts.front());
+        const double reach = 0.5 + unit(rng) * 40.0;
+        Fixture f(pts, closed, reach);
+        if (trial % 2 == 0) {
+            f.grid.capBlendStart = 1.0 + unit(rng) * reach;
+            f.grid.capBlendEnd = f.grid.capBlendStart + 1.0 + unit(rng) * reach;
+        }
+        const Polyline& pl = f.pl;
+        for (int q = 0; q < 400; ++q) {
+            Vec2 p;
+            if (q % 2 == 0) {
+                // Anywhere in the window
+                p = {f.grid.origin.x + unit(rng) * (pl.bboxMax.x + reach - f.grid.origin.x),
+                     f.grid.origin.y + unit(rng) * (pl.bboxMax.y + reach - f.grid.origin.y)};
+            } else {
+                // Near a vertex, where wedges meet
+                Vec2 v = pl.points[static_cast<size_t>(unit(rng) * (pl.points.size() - 1))].pos;
+                p = v + Vec2{(unit(rng) - 0.5) * reach * 2.5, (unit(rng) - 0.5) * reach * 2.5};
+            }
+            Sample s = f.grid.sample(p.x, p.y);
+            double all = scanBest(pl, f.grid, p, false);
+            double near = scanBest(pl, f.grid, p, true);
+            SCOPED_TRACE(::testing::Message() << "trial " << trial << " p " << p.x << ", " << p.y);
+            // Never misses a segment within reach, never beats the full scan
+            if (near >= 0.0) {
+                ASSERT_TRUE(s.valid);
+            }
+            if (!s.valid) continue;
+            ASSERT_GE(all, 0.0);
+            double dG = std::abs(s.d);
+            ASSERT_GE(dG, std::sqrt(all) * (1 - 1e-8) - 1e-8);
+            if (near >= 0.0) {
+                ASSERT_LE(dG, std::sqrt(near) * (1 + 1e-8) + 1e-8);
+            }
+            // Where the full scan's winner lies within reach, distances agree
+            if (near >= 0.0 && std::abs(near - all) <= (near + 1.0) * 1e-12) {
+                ASSERT_NEAR(dG, std::sqrt(all), 1e-8 * (1.0 + dG));
+                ++exact;
+            }
+            // The chosen segment's own values are consistent with the answer
+            Candidate c = candidate(pl, f.grid, static_cast<size_t>(s.seg), p);
+            ASSERT_NEAR(dG, std::sqrt(c.D2), 1e-9 * (1.0 + dG));
+            ASSERT_EQ(s.t, c.param);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(exact, compared * 9 / 10);
+}
+
+TEST(SegmentGridSample, BitIdenticalOnEveryThread) {
+    Fixture f({{0, 0}, {40, 5}, {60, 60}, {10, 70}, {30, 20}}, false, 12);
+    f.grid.halfWidth = 5;
+    f.grid.outerRadius = 2;
+    f.grid.capBlendStart = 6;
+    f.grid.capBlendEnd = 9;
+    auto run = [&f] {
+        std::vector<double> out;
+        for (int i = 0; i < 10000; ++i) {
+            Sample s = f.grid.sample(-12 + (i % 100) * 0.85, -12 + (i / 100) * 0.95);
+            out.insert(out.end(), {s.u, s.d, s.overshoot, s.t, static_cast<double>(s.seg)});
+        }
+        return out;
+    };
+    threadcheck::expectBitIdenticalOnThreads(run);
+}
+
+}  // namespace
+}  // namespace gluvane
