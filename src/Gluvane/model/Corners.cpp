@@ -1,0 +1,157 @@
+// Corners: mitre correction, corner-fold marks and the fold chain.
+#include "Gluvane/model/Corners.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gluvane {
+
+namespace {
+
+// Fold increment f = 2*clamp(tan(turn/2), -4, 4) of the open joint at point k,
+// read from the running fold accumulator.
+inline double foldIncrement(const Polyline& line, size_t k) {
+    return line.segs[k].foldAcc - line.segs[k - 1].foldAcc;
+}
+
+// Turn magnitude of a joint with fold increment f; stops at 2*atan(4).
+inline double foldTurn(double f) { return std::abs(2.0 * std::atan(f / 2.0)); }
+
+// Half the seam jump of one joint, faded over the tuck length W and reduced
+// at sharp turns unless softened.
+inline double mitreContribution(double f, double m, double W, double soften) {
+    double o = m / W;
+    double fall = 0.0;
+    if (std::abs(o) < 1.0) {
+        double q = 1.0 - o * o;
+        fall = q * q;
+    }
+    double sigma = m < 0.0 ? -0.5 : 0.5;
+    return f * sigma * fall * (1.0 - turnRamp(foldTurn(f)) * (1.0 - soften));
+}
+
+// Clamp to 0..1 that sends NaN to 0.
+inline double clamp01(double x) { return x > 1.0 ? 1.0 : (x > 0.0 ? x : 0.0); }
+
+// One candidate joint of cornerFoldMark: the turn between `dirA` (incoming)
+// and `dirB` (outgoing) at `pos`, with join vector `join`. Returns false
+// when the joint is no sharper than the ramp's start or has no join.
+struct FoldJoint {
+    double along;
+    double theta;
+    double sigma;
+    Vec2 n;
+};
+
+inline bool foldJoint(Vec2 dirA, Vec2 dirB, Vec2 join, Vec2 pos, Vec2 p, FoldJoint& out) {
+    double theta = std::acos(std::clamp(dot(dirB, dirA), -1.0, 1.0));
+    if (!(theta > kTurnRampStart)) return false;
+    double jl = len(join);
+    if (!(jl >= 1e-9)) return false;
+    out.n = join / jl;
+    out.along = dot(p - pos, out.n);
+    out.theta = theta;
+    out.sigma = cross(dirA, dirB) > 0.0 ? 1.0 : -1.0;
+    return true;
+}
+
+// Writes a chosen joint into the mark.
+inline void takeJoint(CornerFold& cf, const FoldJoint& jt, Vec2 T, double d, double c) {
+    cf.along = jt.along;
+    cf.strength = turnRamp(jt.theta);
+    cf.inside = clamp01((1.0 + jt.sigma * d / c) / 2.0);
+    cf.frame = Vec2{dot(T, jt.n), cross(T, jt.n)};
+    cf.tanHalf = std::min(4.0, std::abs(std::tan(jt.theta / 2.0)));
+}
+
+}  // namespace
+
+double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
+               double soften, double widthFactor) {
+    if (seg < 0) return 0.0;
+    const double W = std::max(widthFactor, 0.01) * halfWidth;
+    if (!(W >= 1e-6)) return 0.0;
+    const size_t nseg = line.segs.size();
+    const size_t k0 = static_cast<size_t>(seg);
+    if (k0 >= nseg || nseg + 1 > line.points.size()) return 0.0;
+    if (!std::isfinite(s) || !std::isfinite(v)) return 0.0;
+
+    const double R = 4.0 * halfWidth + W;
+    double sum = 0.0;
+
+    // Joints behind the pixel's segment, nearest first
+    for (size_t k = k0; k >= 1; --k) {
+        double a = s - line.points[k].s;
+        if (a > R) break;
+        double f = foldIncrement(line, k);
+        sum += mitreContribution(f, a - 0.5 * v * f, W, soften);
+    }
+
+    // Joints ahead, up to the last interior point
+    for (size_t k = k0 + 1; k < nseg; ++k) {
+        double a = s - line.points[k].s;
+        if (a < -R) break;
+        double f = foldIncrement(line, k);
+        sum += mitreContribution(f, a + 0.5 * v * f, W, soften);
+    }
+    return sum;
+}
+
+CornerFold cornerFoldMark(const Polyline& line, const Sample& sample, double x, double y,
+                          double halfWidth) {
+    CornerFold cf;
+    const int32_t k = sample.seg;
+    const size_t nseg = line.segs.size();
+    if (k < 0 || static_cast<size_t>(k) >= nseg || nseg + 1 > line.points.size()) return cf;
+    const size_t ks = static_cast<size_t>(k);
+    const double c = halfWidth > 1e-6 ? halfWidth : 1e-6;
+    const Vec2 p{x, y};
+    const Vec2 T = sample.tangent;
+    const SegInfo& sg = line.segs[ks];
+    FoldJoint jt;
+
+    // Joint at the segment's start (the closing joint for k = 0 when closed)
+    if (ks > 0 || line.closed) {
+        const SegInfo& prev = line.segs[ks > 0 ? ks - 1 : nseg - 1];
+        if (foldJoint(prev.dir, sg.dir, sg.joinIn, line.points[ks].pos, p, jt) &&
+            std::abs(jt.along) < 1e9)
+            takeJoint(cf, jt, T, sample.d, c);
+    }
+
+    // Joint at the segment's end; it wins only when its mitre line is nearer
+    if (ks + 1 < nseg || line.closed) {
+        const SegInfo& next = line.segs[ks + 1 < nseg ? ks + 1 : 0];
+        if (foldJoint(sg.dir, next.dir, sg.joinOut, line.points[ks + 1].pos, p, jt) &&
+            std::abs(cf.along) > std::abs(jt.along))
+            takeJoint(cf, jt, T, sample.d, c);
+    }
+    return cf;
+}
+
+FoldChain buildFoldChain(const Polyline& line, double angle, bool enabled, double soften) {
+    const size_t n = line.segs.size();
+    FoldChain chain;
+    chain.side.assign(n, 1.0);
+    chain.sOffset.assign(n, 0.0);
+    chain.vOffset.assign(n, 0.0);
+    if (!enabled || n < 2 || line.points.size() < n + 1) return chain;
+
+    // Mirror the along-coordinate at every joint sharper than the angle
+    const double cosA = std::cos(angle);
+    double side = 1.0, so = 0.0, vo = 0.0;
+    for (size_t i = 1; i < n; ++i) {
+        if (dot(line.segs[i - 1].dir, line.segs[i].dir) < cosA) {
+            double f = foldIncrement(line, i);
+            double x = f / 2.0;
+            vo = -2.0 * x * turnRamp(foldTurn(f)) * (1.0 - soften) - vo;
+            so = 2.0 * line.points[i].s - so;
+            side = -side;
+        }
+        chain.side[i] = side;
+        chain.sOffset[i] = so;
+        chain.vOffset[i] = vo;
+    }
+    return chain;
+}
+
+}  // namespace gluvane

@@ -1,0 +1,446 @@
+// Tests of the corner geometry: turn ramp, mitre correction, corner-fold
+// marks and the fold chain.
+#include "Gluvane/model/Corners.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/SegmentGrid.h"
+#include "ThreadDeterminism.h"
+
+namespace gluvane {
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Open polyline (0,0), (10,0), (10,10): a right-hand turn of 90 degrees.
+Polyline rightAngle() { return buildPolyline({{0, 0}, {10, 0}, {10, 10}}, false); }
+
+// Polyline along x whose joints turn by the given angles (degrees).
+Polyline turning(const std::vector<double>& turnsDeg, double step, bool closed = false) {
+    std::vector<Vec2> pts{{0, 0}};
+    double heading = 0.0;
+    Vec2 p{0, 0};
+    for (size_t i = 0; i <= turnsDeg.size(); ++i) {
+        p = p + step * Vec2{std::cos(heading), std::sin(heading)};
+        pts.push_back(p);
+        if (i < turnsDeg.size()) heading += turnsDeg[i] * kDeg;
+    }
+    return buildPolyline(pts, closed);
+}
+
+Sample sampleOn(int32_t seg, Vec2 tangent, double d) {
+    Sample s;
+    s.valid = true;
+    s.seg = seg;
+    s.tangent = tangent;
+    s.d = d;
+    return s;
+}
+
+TEST(TurnRamp, Table) {
+    struct Case {
+        double theta, want, tol;
+    } cases[] = {
+        {0.0, 0.0, 0.0},
+        {-1.0, 0.0, 0.0},
+        {0.20943951023931953, 0.0, 0.0},
+        {12 * kDeg, 0.0, 1e-15},
+        {41 * kDeg, 0.5, 1e-12},
+        {70 * kDeg, 1.0, 1e-12},
+        {90 * kDeg, 1.0, 0.0},
+        {3.14159, 1.0, 0.0},
+        {kInf, 1.0, 0.0},
+        {kNaN, 0.0, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(turnRamp(c.theta), c.want, c.tol) << c.theta;
+    EXPECT_GT(turnRamp(12 * kDeg + 1e-9), 0.0);
+}
+
+// The worked right-angle joint: f = 2, g = 1, half width 3, tuck length 3.
+TEST(MitreAt, WorkedValues) {
+    const Polyline pl = rightAngle();
+    const double fall = (1.0 - 1.0 / 36.0) * (1.0 - 1.0 / 36.0);
+    struct Case {
+        const char* name;
+        int32_t seg;
+        double s, v, soften, widthFactor, want;
+    } cases[] = {
+        {"ahead of the joint, softened", 0, 9.5, 1.0, 1.0, 1.0, 2 * 0.5 * fall},
+        {"ahead of the joint, full seam", 0, 9.5, 1.0, 0.0, 1.0, 0.0},
+        {"half softened", 0, 9.5, 1.0, 0.5, 1.0, 0.5 * fall},
+        {"behind the joint", 1, 10.5, 1.0, 1.0, 1.0, -2 * 0.5 * fall},
+        {"just ahead of the mitre line", 0, 8.0 + 1e-9, 2.0, 1.0, 1.0, 1.0},
+        {"just behind the mitre line", 0, 8.0 - 1e-9, 2.0, 1.0, 1.0, -1.0},
+        {"beyond the tuck length", 0, 5.0, 1.0, 1.0, 1.0, 0.0},
+        {"width factor floored at 0.01", 0, 10.01, 0.0, 1.0, 0.0, (8.0 / 9.0) * (8.0 / 9.0)},
+        {"past the floored tuck length", 0, 10.1, 0.0, 1.0, -2.0, 0.0},
+        {"negative segment", -1, 9.5, 1.0, 1.0, 1.0, 0.0},
+        {"segment past the end", 2, 9.5, 1.0, 1.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(mitreAt(pl, c.seg, c.s, c.v, 3.0, c.soften, c.widthFactor), c.want, 1e-12)
+            << c.name;
+    EXPECT_NEAR(mitreAt(pl, 0, 9.5, 1.0, 3.0, 1.0, 1.0), 0.9452, 5e-5);
+}
+
+// The same joint with an exact fold increment of 2: the mitre line itself
+// counts as ahead of the joint, and joints farther than 4*halfWidth + W in
+// arc length are not visited even where the offset line would reach them.
+TEST(MitreAt, ExactMitreLineAndWalkLimit) {
+    Polyline pl = buildPolyline({{0, 0}, {30, 0}, {30, 30}}, false);
+    pl.segs[1].foldAcc = 2.0;
+    const double fall = (1.0 - 0.01 / 9.0) * (1.0 - 0.01 / 9.0);
+    struct Case {
+        const char* name;
+        int32_t seg;
+        double s, v, want;
+    } cases[] = {
+        {"on the mitre line, ahead", 0, 28.0, 2.0, 1.0},
+        {"on the mitre line, behind", 1, 32.0, 2.0, 1.0},
+        {"joint ahead within reach", 0, 15.1, 15.0, fall},
+        {"joint ahead out of reach", 0, 14.9, 15.0, 0.0},
+        {"joint behind within reach", 1, 44.9, 15.0, -fall},
+        {"joint behind out of reach", 1, 45.1, 15.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(mitreAt(pl, c.seg, c.s, c.v, 3.0, 1.0, 1.0), c.want, 1e-12) << c.name;
+}
+
+TEST(MitreAt, ZeroWhereNothingToCorrect) {
+    const Polyline closed = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
+    const Polyline single = buildPolyline({{0, 0}, {10, 0}}, false);
+    const Polyline pl = rightAngle();
+    for (double s = -5.0; s <= 45.0; s += 0.25)
+        for (double v = -4.0; v <= 4.0; v += 0.5) {
+            for (int32_t seg = 0; seg < 4; ++seg)
+                ASSERT_EQ(mitreAt(closed, seg, s, v, 3.0, 0.3, 1.0), 0.0);
+            ASSERT_EQ(mitreAt(single, 0, s, v, 3.0, 0.3, 1.0), 0.0);
+            // Tuck length below 1e-6
+            ASSERT_EQ(mitreAt(pl, 0, s, v, 0.0, 1.0, 1.0), 0.0);
+            ASSERT_EQ(mitreAt(pl, 0, s, v, -3.0, 1.0, 1.0), 0.0);
+            ASSERT_EQ(mitreAt(pl, 0, s, v, 1e-5, 1.0, 0.0), 0.0);
+        }
+}
+
+// Joints of 12 degrees or less are corrected in full, whatever the softening.
+TEST(MitreAt, GentleJointsIgnoreSoftening) {
+    const Polyline pl = turning({10.0}, 20.0);
+    const double a = mitreAt(pl, 0, 19.5, 2.0, 3.0, 0.0, 1.0);
+    const double b = mitreAt(pl, 0, 19.5, 2.0, 3.0, 1.0, 1.0);
+    EXPECT_NE(a, 0.0);
+    EXPECT_EQ(a, b);
+}
+
+// The corrected along-coordinate s - mitreAt*d is continuous across the
+// mitre line of a joint that is corrected in full, while the raw arc
+// position jumps there.
+TEST(MitreAt, ClosesTheSeamAcrossMitreLines) {
+    struct Case {
+        double turnDeg, soften, v;
+    } cases[] = {{10, 0.0, 2.5}, {-8, 0.0, -2.5}, {60, 1.0, 2.5}, {90, 1.0, -2.0},
+                 {-120, 1.0, 1.5}, {150, 1.0, -1.0}};
+    const double hw = 3.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnDeg);
+        const Polyline pl = turning({c.turnDeg}, 20.0);
+        SegmentGrid grid;
+        grid.build(pl, 10.0);
+        const Vec2 J = pl.points[1].pos;
+        const Vec2 n = pl.segs[0].joinOut / len(pl.segs[0].joinOut);
+        const Vec2 nrm{-n.y, n.x};   // along the mitre line
+        // A point on the mitre line at signed distance v from the path
+        const double t = c.v / cross(pl.segs[0].dir, nrm);
+        const Vec2 onLine = J + t * nrm;
+        double uAt[2], sAt[2];
+        for (int side = 0; side < 2; ++side) {
+            const Vec2 p = onLine + (side == 0 ? -1e-7 : 1e-7) * n;
+            const Sample sm = grid.sample(p.x, p.y);
+            ASSERT_TRUE(sm.valid);
+            ASSERT_EQ(sm.seg, side);
+            const double s = sm.u * pl.length;
+            sAt[side] = s;
+            uAt[side] = s - mitreAt(pl, sm.seg, s, sm.d, hw, c.soften, 1.0) * sm.d;
+        }
+        EXPECT_GT(std::abs(sAt[1] - sAt[0]), 0.01);
+        EXPECT_NEAR(uAt[0], uAt[1], 1e-5);
+    }
+}
+
+TEST(CornerFoldMark, RightAngleJoint) {
+    const Polyline pl = rightAngle();
+    const double r = std::sqrt(0.5);
+    // Pixel (8, 1) of segment 0, d = 1; the turn bends toward positive d
+    CornerFold cf = cornerFoldMark(pl, sampleOn(0, {1, 0}, 1.0), 8.0, 1.0, 3.0);
+    EXPECT_NEAR(cf.along, (-2.0 + 1.0) * r, 1e-15);
+    EXPECT_EQ(cf.strength, 1.0);
+    EXPECT_NEAR(cf.inside, 2.0 / 3.0, 1e-15);
+    EXPECT_NEAR(cf.frame.x, r, 1e-15);
+    EXPECT_NEAR(cf.frame.y, r, 1e-15);
+    EXPECT_NEAR(cf.tanHalf, 1.0, 1e-15);
+
+    // Inside across the tape: 0.5 on the path, 1 at the inner edge, 0 outer
+    struct Case {
+        double d, inside;
+    } cases[] = {{0.0, 0.5}, {3.0, 1.0}, {-3.0, 0.0}, {1.5, 0.75}, {30.0, 1.0}, {-30.0, 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(cornerFoldMark(pl, sampleOn(1, {0, 1}, c.d), 10.0, 2.0, 3.0).inside,
+                         c.inside)
+            << c.d;
+    // A left-hand turn mirrors the inner side
+    const Polyline left = buildPolyline({{0, 0}, {10, 0}, {10, -10}}, false);
+    EXPECT_DOUBLE_EQ(cornerFoldMark(left, sampleOn(0, {1, 0}, -3.0), 9.0, -3.0, 3.0).inside, 1.0);
+}
+
+// Which joints are examined, and which one wins.
+TEST(CornerFoldMark, JointChoice) {
+    const Polyline open = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
+    const Polyline closed = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
+    const Polyline gentle = turning({10.0, -11.0}, 10.0);
+    const double r = std::sqrt(0.5);
+    const double none = 1e9;
+    struct Case {
+        const char* name;
+        const Polyline* pl;
+        int32_t seg;
+        Vec2 tangent, p;
+        double along;
+    } cases[] = {
+        {"open first segment: end joint only", &open, 0, {1, 0}, {1, 0}, -9.0 * r},
+        {"open last segment: start joint only", &open, 2, {-1, 0}, {9, 10}, 1.0 * r},
+        {"nearer start joint", &open, 1, {0, 1}, {10, 3}, 3.0 * r},
+        {"nearer end joint", &open, 1, {0, 1}, {10, 7}, -3.0 * r},
+        {"equal distances keep the start joint", &open, 1, {0, 1}, {10, 5}, 5.0 * r},
+        {"closed first segment sees the closing joint", &closed, 0, {1, 0}, {2, 0}, 2.0 * r},
+        {"closed last segment sees the closing joint", &closed, 3, {0, -1}, {0, 1}, -1.0 * r},
+        {"gentle joints give no mark", &gentle, 1, {1, 0}, {12, 0}, none},
+        {"negative segment", &open, -1, {1, 0}, {1, 0}, none},
+        {"segment past the end", &open, 3, {1, 0}, {1, 0}, none},
+    };
+    for (const Case& c : cases) {
+        const CornerFold cf = cornerFoldMark(*c.pl, sampleOn(c.seg, c.tangent, 0.0), c.p.x,
+                                             c.p.y, 3.0);
+        EXPECT_NEAR(cf.along, c.along, 1e-12) << c.name;
+        if (c.along == none) {
+            EXPECT_EQ(cf.strength, 0.0) << c.name;
+            EXPECT_EQ(cf.inside, 0.0) << c.name;
+            EXPECT_EQ(cf.frame.x, 1.0) << c.name;
+            EXPECT_EQ(cf.frame.y, 0.0) << c.name;
+            EXPECT_EQ(cf.tanHalf, 0.0) << c.name;
+        } else {
+            EXPECT_EQ(cf.strength, 1.0) << c.name;
+            EXPECT_EQ(cf.inside, 0.5) << c.name;
+        }
+    }
+    // Equal distances: the start joint's frame, not the end joint's
+    const CornerFold cf = cornerFoldMark(open, sampleOn(1, {0, 1}, 0.0), 10, 5, 3.0);
+    EXPECT_NEAR(cf.frame.x, r, 1e-15);
+    EXPECT_NEAR(cf.frame.y, -r, 1e-15);
+}
+
+TEST(CornerFoldMark, StrengthAndTanHalfFollowTheTurn) {
+    struct Case {
+        double turnDeg, strength, tanHalf;
+    } cases[] = {
+        {13, (13 - 12) / 58.0, std::tan(6.5 * kDeg)},
+        {41, 0.5, std::tan(20.5 * kDeg)},
+        {-41, 0.5, std::tan(20.5 * kDeg)},
+        {120, 1.0, std::tan(60 * kDeg)},
+        {170, 1.0, 4.0},
+    };
+    for (const Case& c : cases) {
+        const Polyline pl = turning({c.turnDeg}, 10.0);
+        const CornerFold cf = cornerFoldMark(pl, sampleOn(0, pl.segs[0].dir, 0.0), 9, 0, 3.0);
+        EXPECT_NEAR(cf.strength, c.strength, 1e-9) << c.turnDeg;
+        EXPECT_NEAR(cf.tanHalf, c.tanHalf, 1e-9) << c.turnDeg;
+    }
+}
+
+TEST(BuildFoldChain, NeutralChains) {
+    const Polyline three = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
+    const Polyline single = buildPolyline({{0, 0}, {10, 0}}, false);
+    struct Case {
+        const char* name;
+        Polyline pl;
+        bool enabled;
+        double angle;
+        size_t n;
+    } cases[] = {
+        {"disabled", three, false, 10 * kDeg, 3},
+        {"no segments", Polyline{}, true, 10 * kDeg, 0},
+        {"one segment", single, true, 0.0, 1},
+        {"no turn sharper than the angle", three, true, 100 * kDeg, 3},
+    };
+    for (const Case& c : cases) {
+        const FoldChain ch = buildFoldChain(c.pl, c.angle, c.enabled, 0.0);
+        ASSERT_EQ(ch.side.size(), c.n) << c.name;
+        ASSERT_EQ(ch.sOffset.size(), c.n) << c.name;
+        ASSERT_EQ(ch.vOffset.size(), c.n) << c.name;
+        for (size_t i = 0; i < c.n; ++i) {
+            EXPECT_EQ(ch.side[i], 1.0) << c.name;
+            EXPECT_EQ(ch.sOffset[i], 0.0) << c.name;
+            EXPECT_EQ(ch.vOffset[i], 0.0) << c.name;
+        }
+    }
+}
+
+// Folds at a right-hand and then a left-hand right angle.
+TEST(BuildFoldChain, FoldsMirrorTheAlongCoordinate) {
+    const Polyline pl = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
+    struct Case {
+        double soften;
+        std::vector<double> side, sOff, vOff;
+    } cases[] = {
+        {0.0, {1, -1, 1}, {0, 20, 20}, {0, -2, 4}},
+        {0.5, {1, -1, 1}, {0, 20, 20}, {0, -1, 2}},
+        {1.0, {1, -1, 1}, {0, 20, 20}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const FoldChain ch = buildFoldChain(pl, 45 * kDeg, true, c.soften);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ch.side[i], c.side[i]) << c.soften << " " << i;
+            EXPECT_NEAR(ch.sOffset[i], c.sOff[i], 1e-12) << c.soften << " " << i;
+            EXPECT_NEAR(ch.vOffset[i], c.vOff[i], 1e-12) << c.soften << " " << i;
+        }
+    }
+    // Only the sharper joint folds when the angle lies between the turns
+    const Polyline mixed = turning({30, 80}, 10.0);
+    const FoldChain ch = buildFoldChain(mixed, 45 * kDeg, true, 0.0);
+    EXPECT_EQ(ch.side[1], 1.0);
+    EXPECT_EQ(ch.side[2], -1.0);
+    EXPECT_NEAR(ch.sOffset[2], 40.0, 1e-12);
+}
+
+// Random polylines, including reversals and repeated points, and random
+// (often degenerate) settings.
+Polyline randomLine(std::mt19937& rng) {
+    std::uniform_int_distribution<int> npts(0, 10), coord(-4, 4), pick(0, 5);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    std::vector<Vec2> pts;
+    const int n = npts(rng);
+    for (int i = 0; i < n; ++i) {
+        if (pick(rng) == 0 && !pts.empty())
+            pts.push_back(pts.back());
+        else
+            pts.push_back({coord(rng) * 7.0 + (pick(rng) == 0 ? u01(rng) : 0.0),
+                           coord(rng) * 7.0});
+    }
+    return buildPolyline(pts, pick(rng) == 0);
+}
+
+struct Query {
+    int32_t seg;
+    double s, v, hw, soften, wf, x, y;
+    Vec2 tangent;
+};
+
+Query randomQuery(std::mt19937& rng, const Polyline& pl) {
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const double special[] = {0.0, -1.0, 1e-9, 1e9, -1e9, kInf, -kInf, kNaN, 1e300, -0.0};
+    auto val = [&](double lo, double hi) {
+        return pick(rng) == 0 ? special[pick(rng)] : lo + (hi - lo) * u01(rng);
+    };
+    Query q;
+    const int nseg = static_cast<int>(pl.segs.size());
+    q.seg = std::uniform_int_distribution<int>(-2, nseg + 1)(rng);
+    q.s = val(-10.0, pl.length + 10.0);
+    q.v = val(-40.0, 40.0);
+    q.hw = val(0.0, 30.0);
+    q.soften = val(0.0, 1.0);
+    if (!std::isfinite(q.soften)) q.soften = 0.5;   // a softening factor is a finite fraction
+    q.wf = val(-0.5, 3.0);
+    q.x = val(-40.0, 40.0);
+    q.y = val(-40.0, 40.0);
+    const double a = u01(rng) * 6.283185307179586;
+    q.tangent = Vec2{std::cos(a), std::sin(a)};
+    if (q.seg >= 0 && q.seg < nseg) q.tangent = pl.segs[static_cast<size_t>(q.seg)].dir;
+    return q;
+}
+
+TEST(Corners, RandomInputsStayInRange) {
+    std::mt19937 rng(4242);
+    int calls = 0;
+    for (int line = 0; line < 3000; ++line) {
+        const Polyline pl = randomLine(rng);
+        const double angle = std::uniform_real_distribution<double>(0.0, 3.2)(rng);
+        const FoldChain ch = buildFoldChain(pl, angle, true, 0.5);
+        ASSERT_EQ(ch.side.size(), pl.segs.size());
+        for (size_t i = 1; i < ch.side.size(); ++i) {
+            ASSERT_TRUE(ch.side[i] == 1.0 || ch.side[i] == -1.0);
+            ASSERT_TRUE(std::isfinite(ch.sOffset[i]) && std::isfinite(ch.vOffset[i]));
+        }
+        // The first fold mirrors about its own joint, so the chain is continuous there
+        for (size_t i = 1; i < ch.side.size(); ++i)
+            if (ch.side[i] != ch.side[i - 1]) {
+                const double s = pl.points[i].s;
+                ASSERT_NEAR(-ch.side[i] * s, ch.side[i] * s + ch.sOffset[i],
+                            1e-9 * (1.0 + pl.length));
+                break;
+            }
+        for (int k = 0; k < 100; ++k, ++calls) {
+            const Query q = randomQuery(rng, pl);
+            const double m = mitreAt(pl, q.seg, q.s, q.v, q.hw, q.soften, q.wf);
+            ASSERT_TRUE(std::isfinite(m)) << line << " " << k;
+            // Every joint adds at most half its fold increment (|f| <= 8)
+            if (q.soften >= 0.0 && q.soften <= 1.0) {
+                ASSERT_LE(std::abs(m), 4.0 * static_cast<double>(pl.segs.size()));
+            }
+
+            const CornerFold cf = cornerFoldMark(pl, sampleOn(q.seg, q.tangent, q.v), q.x, q.y,
+                                                 q.hw);
+            ASSERT_TRUE(std::abs(cf.along) < 1e9 || cf.along == 1e9);
+            ASSERT_GE(cf.strength, 0.0);
+            ASSERT_LE(cf.strength, 1.0);
+            ASSERT_GE(cf.inside, 0.0);
+            ASSERT_LE(cf.inside, 1.0);
+            ASSERT_GE(cf.tanHalf, 0.0);
+            ASSERT_LE(cf.tanHalf, 4.0);
+            ASSERT_NEAR(len(cf.frame), 1.0, 1e-12);
+            if (cf.along == 1e9) {
+                ASSERT_EQ(cf.strength, 0.0);
+            }
+        }
+    }
+    EXPECT_GE(calls, 300000);
+}
+
+TEST(Corners, BitIdenticalAcrossThreads) {
+    std::mt19937 rng(99);
+    std::vector<Polyline> lines;
+    std::vector<Query> queries;
+    for (int i = 0; i < 200; ++i) {
+        lines.push_back(randomLine(rng));
+        for (int k = 0; k < 50; ++k) queries.push_back(randomQuery(rng, lines.back()));
+    }
+    threadcheck::expectBitIdenticalOnThreads([&] {
+        std::vector<double> out;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const Polyline& pl = lines[i / 50];
+            const Query& q = queries[i];
+            out.push_back(mitreAt(pl, q.seg, q.s, q.v, q.hw, q.soften, q.wf));
+            const CornerFold cf =
+                cornerFoldMark(pl, sampleOn(q.seg, q.tangent, q.v), q.x, q.y, q.hw);
+            out.insert(out.end(),
+                       {cf.along, cf.strength, cf.inside, cf.frame.x, cf.frame.y, cf.tanHalf});
+            if (i % 50 == 0) {
+                const FoldChain ch = buildFoldChain(pl, q.hw * 0.1, true, q.soften);
+                out.insert(out.end(), ch.side.begin(), ch.side.end());
+                out.insert(out.end(), ch.sOffset.begin(), ch.sOffset.end());
+                out.insert(out.end(), ch.vOffset.begin(), ch.vOffset.end());
+            }
+        }
+        return out;
+    });
+}
+
+}  // namespace
+}  // namespace gluvane
