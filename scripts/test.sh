@@ -7,7 +7,15 @@ bash scripts/deps.sh
 
 jobs=$(nproc)
 build=${GLUVANE_BUILD_DIR:-build}
+win_build=${GLUVANE_WIN_BUILD_DIR:-build-win}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLUVANE_WERROR=ON
+# The Windows plug-in, cross-compiled first: the Linux tests check its binary.
+cmake -S . -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLUVANE_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build "$win_build" -j "$jobs" --target Gluvane
+win_plugin=$(realpath "$win_build/src/Gluvane.dll")
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLUVANE_WERROR=ON \
+  -DGLUVANE_WINDOWS_PLUGIN="$win_plugin"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -1,0 +1,100 @@
+// Gluvane entry points: registration, command dispatch, About and global
+// set-up.
+
+#include "Gluvane.h"
+
+#include "AEGP_SuiteHandler.h"
+#include "Gluvane_Strings.h"
+#include "Params.h"
+#include "Registration.h"
+
+#include <cstdio>
+#include <new>
+
+AEGP_PluginID g_gluvane_plugin_id = 0;
+
+// Registration Entry Point
+PF_Err PluginDataEntryFunction2(PF_PluginDataPtr handle, PF_PluginDataCB2 callback,
+                                const PF_BasicSuite*, const A_char*, const A_char*) {
+    if (!callback)
+        return PF_Err_INTERNAL;
+    return callback(handle, gluvane::kDisplayName, gluvane::kMatchName, gluvane::kCategory,
+                    gluvane::kEntryPointName, A_long(gluvane::kEffectKind),
+                    gluvane::kApiMajorVersion, gluvane::kApiMinorVersion,
+                    gluvane::kReservedInfoCall, gluvane::kSupportURL);
+}
+
+// About: name, version and description in the host's message buffer
+PF_Err About(PF_OutData* out_data) {
+    if (!out_data)
+        return PF_Err_NONE;
+    std::snprintf(out_data->return_msg, sizeof(out_data->return_msg), "%s v%d.%d.%d\r%s",
+                  GetStringPtr(STR_NAME), int(gluvane::kVersionMajor),
+                  int(gluvane::kVersionMinor), int(gluvane::kVersionFix),
+                  GetStringPtr(STR_DESCRIPTION));
+    return PF_Err_NONE;
+}
+
+// Global Set-up: version, flags and registration with the plug-in registry
+PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
+    if (out_data) {
+        out_data->my_version = gluvane::kVersionWord;
+        out_data->out_flags2 = gluvane::kOutFlags2;
+        out_data->out_flags = gluvane::kOutFlags;
+    }
+
+    AEGP_SuiteHandler suites(in_data ? in_data->pica_basicP : nullptr);
+    const AEGP_UtilitySuite13* utility = suites.UtilitySuite13();
+    // The host writes the id in place; a refusal is not an error of set-up
+    if (utility->AEGP_RegisterWithAEGP)
+        utility->AEGP_RegisterWithAEGP(nullptr, gluvane::kDisplayName, &g_gluvane_plugin_id);
+    return PF_Err_NONE;
+}
+
+namespace {
+
+// Command Dispatch
+PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                PF_LayerDef* output, [[maybe_unused]] void* extra) {
+    switch (cmd) {
+    case PF_Cmd_ABOUT:
+        return About(out_data);
+    case PF_Cmd_GLOBAL_SETUP:
+        return GlobalSetup(in_data, out_data);
+    case PF_Cmd_PARAMS_SETUP:
+        return ParamsSetup(in_data, out_data, params, output);
+    case PF_Cmd_USER_CHANGED_PARAM:
+        // UserChangedParam(in_data, out_data, params, extra as PF_UserChangedParamExtra)
+        return PF_Err_NONE;
+    case PF_Cmd_UPDATE_PARAMS_UI:
+        // UpdateParamsUI(in_data, out_data, params)
+        return PF_Err_NONE;
+    case PF_Cmd_SMART_PRE_RENDER:
+        // SmartPreRender(in_data, extra as PF_PreRenderExtra)
+        return PF_Err_NONE;
+    case PF_Cmd_SMART_RENDER:
+        // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
+        return PF_Err_NONE;
+    default:
+        // Every other command succeeds without effect
+        return PF_Err_NONE;
+    }
+}
+
+}  // namespace
+
+// Command Entry Point
+PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                  PF_LayerDef* output, void* extra) {
+    // Handlers throw host error codes; their suite handlers release on the
+    // way out. Nothing else may cross into the host.
+    try {
+        return Dispatch(cmd, in_data, out_data, params, output, extra);
+    } catch (PF_Err err) {
+        return err;
+    } catch (const std::bad_alloc&) {
+        return PF_Err_OUT_OF_MEMORY;
+    } catch (...) {
+        return PF_Err_INTERNAL;
+    }
+}
