@@ -1,0 +1,450 @@
+// Tests of the relief fields: layer switches, crease presence and blending,
+// wrap periodicity of every layer, emboss dots, bubbles, output ranges under
+// degenerate settings and thread determinism.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "Gluvane/model/Relief.h"
+#include "SurfaceTestSupport.h"
+
+namespace gluvane {
+namespace {
+
+using surface_test::bitIdenticalOnThreads;
+using surface_test::fullSurfaceParams;
+using surface_test::randomSurfaceParams;
+
+struct Pt {
+    double x, y;
+};
+
+// Uniform points in -xr..xr by -yr..yr.
+std::vector<Pt> randomPoints(size_t count, double xr, double yr, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> ux(-xr, xr), uy(-yr, yr);
+    std::vector<Pt> pts(count);
+    for (auto& p : pts) p = {ux(rng), uy(rng)};
+    return pts;
+}
+
+struct Field {
+    const char* name;
+    double SurfaceParams::*member;
+    double value;
+};
+
+// ---------------------------------------------------------------------------
+// Defaults and layer switches
+
+TEST(ReliefTest, DefaultsHoldTheDocumentedValuesAndGiveAFlatSurface) {
+    const Field defaults[] = {
+        {"creaseAmp", &SurfaceParams::creaseAmp, 0},        {"creaseSpacing", &SurfaceParams::creaseSpacing, 90},
+        {"creaseGap", &SurfaceParams::creaseGap, 0.8},      {"sharp", &SurfaceParams::sharp, 0.75},
+        {"creaseLen", &SurfaceParams::creaseLen, 100},      {"ridgeMix", &SurfaceParams::ridgeMix, 0},
+        {"sizeVar", &SurfaceParams::sizeVar, 0},            {"dblCrease", &SurfaceParams::dblCrease, 0},
+        {"dblSep", &SurfaceParams::dblSep, 0.55},           {"wander", &SurfaceParams::wander, 1},
+        {"swell", &SurfaceParams::swell, 7},                {"evenness", &SurfaceParams::evenness, 0},
+        {"blendK", &SurfaceParams::blendK, 0},              {"weaveAmp", &SurfaceParams::weaveAmp, 0},
+        {"weaveRow", &SurfaceParams::weaveRow, 5},          {"weaveCol", &SurfaceParams::weaveCol, 17},
+        {"embossAmp", &SurfaceParams::embossAmp, 0},        {"embossW", &SurfaceParams::embossW, 30},
+        {"embossH", &SurfaceParams::embossH, 15},           {"bubbleAmp", &SurfaceParams::bubbleAmp, 0},
+        {"bubbleCell", &SurfaceParams::bubbleCell, 40},     {"bubbleDensity", &SurfaceParams::bubbleDensity, 0.35},
+        {"crease2Amp", &SurfaceParams::crease2Amp, 0},      {"crease2Spacing", &SurfaceParams::crease2Spacing, 30},
+        {"crease2Gap", &SurfaceParams::crease2Gap, 0.56},   {"undulAmp", &SurfaceParams::undulAmp, 0},
+        {"undulScale", &SurfaceParams::undulScale, 400},    {"grainAmp", &SurfaceParams::grainAmp, 0},
+        {"grainScale", &SurfaceParams::grainScale, 4},      {"wrap", &SurfaceParams::wrap, 0},
+    };
+    const SurfaceParams P;
+    for (const Field& f : defaults) EXPECT_EQ(P.*f.member, f.value) << f.name;
+    EXPECT_EQ(P.seed, 0u);
+
+    for (const Pt& p : randomPoints(2000, 5000, 500, 1)) ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0);
+}
+
+// A layer whose weight is 0 or negative is skipped, even where its field is not 0.
+TEST(ReliefTest, LayerWithNonPositiveWeightIsOff) {
+    const Field weights[] = {
+        {"creaseAmp", &SurfaceParams::creaseAmp, 0}, {"crease2Amp", &SurfaceParams::crease2Amp, 0},
+        {"weaveAmp", &SurfaceParams::weaveAmp, 0},   {"bubbleAmp", &SurfaceParams::bubbleAmp, 0},
+        {"undulAmp", &SurfaceParams::undulAmp, 0},   {"grainAmp", &SurfaceParams::grainAmp, 0},
+    };
+    const auto pts = randomPoints(1500, 2000, 200, 2);
+    for (const Field& f : weights) {
+        for (double w : {0.0, -0.7}) {
+            SurfaceParams P;
+            P.creaseGap = 0.0;
+            P.embossAmp = 1.0;
+            P.bubbleDensity = 1.0;
+            P.*f.member = w;
+            for (const Pt& p : pts) ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0) << f.name << " " << w;
+
+            P.*f.member = 1.0;
+            bool any = false;
+            for (const Pt& p : pts) any = any || surfaceHeight(p.x, p.y, P) != 0.0;
+            EXPECT_TRUE(any) << f.name << " at weight 1 draws nothing";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Creases
+
+TEST(ReliefTest, CreaseGapOfOneOrMoreGivesNoCreases) {
+    const auto pts = randomPoints(3000, 3000, 300, 3);
+    for (double gap : {1.0, 1.5, 100.0}) {
+        SurfaceParams P;
+        P.creaseGap = gap;
+        P.creaseSpacing = 7.0;
+        for (const Pt& p : pts) ASSERT_EQ(creaseLines(p.x, p.y, P), 0.0) << "gap " << gap;
+    }
+}
+
+// With a plain maximum, a larger gap only removes creases: the field can
+// only fall, and does fall somewhere.
+TEST(ReliefTest, LargerCreaseGapRemovesCreases) {
+    const double gaps[] = {0.0, 0.3, 0.6, 0.9};
+    const auto pts = randomPoints(4000, 3000, 100, 4);
+    for (size_t g = 1; g < std::size(gaps); ++g) {
+        SurfaceParams lo, hi;
+        lo.creaseGap = gaps[g - 1];
+        hi.creaseGap = gaps[g];
+        lo.seed = hi.seed = 77u;
+        bool fell = false;
+        for (const Pt& p : pts) {
+            const double a = creaseLines(p.x, p.y, lo), b = creaseLines(p.x, p.y, hi);
+            ASSERT_GE(a, b) << "gap " << gaps[g - 1] << " -> " << gaps[g] << " at " << p.x << "," << p.y;
+            fell = fell || b < a;
+        }
+        EXPECT_TRUE(fell) << "gap " << gaps[g];
+    }
+}
+
+// creaseGap 0 puts a main crease in every column. With short creases far
+// apart and no wander, each column's own anchor region shows its crease.
+TEST(ReliefTest, CreaseGapZeroPutsACreaseInEveryColumn) {
+    SurfaceParams P;
+    P.creaseGap = 0.0;
+    P.creaseSpacing = 200.0;
+    P.creaseLen = 20.0;
+    P.wander = 0.0;
+    P.seed = 9u;
+    for (int c = -10; c < 10; ++c) {
+        double best = 0.0;
+        for (double x = c * 200.0; x <= (c + 1) * 200.0; x += 1.0)
+            for (double y = -10.0; y <= 10.0; y += 1.0) best = std::max(best, creaseLines(x, y, P));
+        EXPECT_GT(best, 0.05) << "column " << c;
+    }
+}
+
+// The second layer is the first evaluated with its own spacing, gap and
+// seed + 55001; everything else (here a non-default sharpness, length and
+// profile) is shared.
+TEST(ReliefTest, SecondCreaseLayerSharesAllButSpacingGapAndSeed) {
+    SurfaceParams P;
+    P.crease2Amp = 0.7;
+    P.crease2Spacing = 23.0;
+    P.crease2Gap = 0.2;
+    P.sharp = 0.4;
+    P.creaseLen = 60.0;
+    P.ridgeMix = 0.8;
+    P.dblCrease = 0.6;
+    P.seed = 4000000000u;  // seed + 55001 wraps around
+
+    SurfaceParams Q = P;
+    Q.creaseSpacing = 23.0;
+    Q.creaseGap = 0.2;
+    Q.seed = P.seed + 55001u;
+
+    bool any = false, differs = false;
+    for (const Pt& p : randomPoints(3000, 2000, 60, 5)) {
+        const double h = surfaceHeight(p.x, p.y, P);
+        ASSERT_DOUBLE_EQ(h, 0.7 * creaseLines(p.x, p.y, Q));
+        any = any || h > 0.0;
+        SurfaceParams same = Q;
+        same.seed = P.seed;
+        differs = differs || creaseLines(p.x, p.y, same) != creaseLines(p.x, p.y, Q);
+    }
+    EXPECT_TRUE(any);
+    EXPECT_TRUE(differs) << "seed offset has no effect";
+}
+
+// The smooth maximum is never below the plain maximum, rises above it
+// where creases overlap, and equals it where there is no crease at all.
+TEST(ReliefTest, SmoothBlendNeverFallsBelowPlainMaximum) {
+    SurfaceParams plain;
+    plain.creaseGap = 0.0;
+    plain.creaseSpacing = 25.0;
+    plain.dblCrease = 0.5;
+    SurfaceParams smooth = plain;
+    smooth.blendK = 0.55;
+
+    bool rose = false;
+    for (const Pt& p : randomPoints(6000, 1500, 80, 6)) {
+        const double a = creaseLines(p.x, p.y, plain), b = creaseLines(p.x, p.y, smooth);
+        ASSERT_GE(b, a - 1e-12);
+        if (a == 0.0) {
+            ASSERT_EQ(b, 0.0);
+        }
+        rose = rose || b > a + 1e-6;
+    }
+    EXPECT_TRUE(rose);
+}
+
+// ---------------------------------------------------------------------------
+// Wrap periodicity
+
+struct Layer {
+    const char* name;
+    void (*enable)(SurfaceParams&);
+};
+
+const Layer kLayers[] = {
+    {"crease", [](SurfaceParams& P) {
+         P.creaseAmp = 1.0;
+         P.creaseGap = 0.3;
+         P.sizeVar = 0.5;
+         P.ridgeMix = 0.6;
+         P.dblCrease = 0.5;
+         P.blendK = 0.55;
+     }},
+    {"crease2", [](SurfaceParams& P) {
+         P.crease2Amp = 1.0;
+         P.crease2Gap = 0.2;
+         P.crease2Spacing = 37.0;
+     }},
+    {"weave", [](SurfaceParams& P) { P.weaveAmp = 1.0; }},
+    {"emboss", [](SurfaceParams& P) {
+         P.weaveAmp = 1.0;
+         P.embossAmp = 1.0;
+     }},
+    {"bubbles", [](SurfaceParams& P) {
+         P.bubbleAmp = 1.0;
+         P.bubbleDensity = 0.6;
+         P.bubbleCell = 23.0;
+     }},
+    {"undulation", [](SurfaceParams& P) {
+         P.undulAmp = 1.0;
+         P.undulScale = 123.0;
+     }},
+    {"grain", [](SurfaceParams& P) {
+         P.grainAmp = 1.0;
+         P.grainScale = 1.7;
+     }},
+};
+
+// Every layer repeats after the wrap length, on both sides of x = 0.
+TEST(ReliefTest, EveryLayerRepeatsAfterTheWrapLength) {
+    const auto pts = randomPoints(4000, 3000, 150, 7);
+    for (const Layer& layer : kLayers) {
+        for (double W : {1000.0, 733.7, 300.1}) {
+            SurfaceParams P;
+            layer.enable(P);
+            P.seed = 12345u;
+            P.wrap = W;
+            double peak = 0.0;
+            for (const Pt& p : pts) {
+                const double h = surfaceHeight(p.x, p.y, P);
+                ASSERT_NEAR(surfaceHeight(p.x + W, p.y, P), h, 1e-7)
+                    << layer.name << " wrap " << W << " at " << p.x << "," << p.y;
+                ASSERT_NEAR(surfaceHeight(p.x - 2.0 * W, p.y, P), h, 1e-7)
+                    << layer.name << " wrap " << W << " at " << p.x << "," << p.y;
+                peak = std::max(peak, std::abs(h));
+            }
+            EXPECT_GT(peak, 0.05) << layer.name << " wrap " << W;
+        }
+    }
+}
+
+// Without a wrap (0, or at most 1e-6) nothing snaps and nothing repeats.
+TEST(ReliefTest, NoWrapNoRepeat) {
+    const auto pts = randomPoints(500, 3000, 150, 8);
+    for (const Layer& layer : kLayers) {
+        for (double W : {0.0, 1e-6}) {
+            SurfaceParams P;
+            layer.enable(P);
+            P.wrap = W;
+            double diff = 0.0;
+            for (const Pt& p : pts)
+                diff = std::max(diff, std::abs(surfaceHeight(p.x + 1000.0, p.y, P) - surfaceHeight(p.x, p.y, P)));
+            EXPECT_GT(diff, 1e-3) << layer.name << " wrap " << W;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Weave and emboss
+
+// In even dot columns the cell's middle lies inside the dot whenever the cell
+// has one, so the emboss shows there in about 94% of the cells and adds
+// exactly nothing in the others.
+TEST(ReliefTest, AboutNinetyFourPercentOfEmbossCellsCarryADot) {
+    SurfaceParams plain;
+    plain.weaveAmp = 1.0;
+    plain.seed = 31u;
+    SurfaceParams dots = plain;
+    dots.embossAmp = 1.0;
+    const double ew = dots.embossW, eh = dots.embossH;
+
+    int cells = 0, withDot = 0;
+    for (int cx = -60; cx < 60; cx += 2)
+        for (int cy = -40; cy < 40; ++cy) {
+            const double x = (cx + 0.5) * ew, y = (cy + 0.5) * eh;
+            const double extra = weaveField(x, y, dots) - weaveField(x, y, plain);
+            ASSERT_GE(extra, 0.0);
+            ++cells;
+            if (extra > 0.0) ++withDot;
+        }
+    const double share = static_cast<double>(withDot) / cells;
+    EXPECT_GT(share, 0.92);
+    EXPECT_LT(share, 0.96);
+}
+
+// The weave stays within its weight times thread + knot + noise + dot bounds.
+TEST(ReliefTest, WeaveStaysWithinItsBounds) {
+    for (double emboss : {0.0, 0.96}) {
+        SurfaceParams P;
+        P.weaveAmp = 0.5;
+        P.embossAmp = emboss;
+        const double bound = 0.5 * (0.55 * 1.28 + 0.58 * 0.6 + 0.16 + 0.1 + emboss) + 1e-12;
+        double lo = 0.0, hi = 0.0;
+        for (const Pt& p : randomPoints(20000, 3000, 300, 9)) {
+            const double v = weaveField(p.x, p.y, P);
+            ASSERT_LE(std::abs(v), bound);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        EXPECT_LT(lo, 0.0);  // the fibre noise dips below the row borders
+        EXPECT_GT(hi, 0.5 * 0.6);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bubbles
+
+// Density decides presence; where a bubble sits its dome reaches 1 at the
+// centre. The field stays in 0..1 with overlapping neighbours.
+TEST(ReliefTest, BubbleDensityAndDome) {
+    struct Case {
+        double density;
+        bool any;
+    };
+    const Case cases[] = {{0.0, false}, {-1.0, false}, {0.35, true}, {1.0, true}, {2.0, true}};
+    for (const Case& c : cases) {
+        SurfaceParams P;
+        P.bubbleDensity = c.density;
+        P.bubbleCell = 10.0;
+        P.seed = 5u;
+        double peak = 0.0;
+        int covered = 0, total = 0;
+        for (double x = -200.0; x < 200.0; x += 0.25)
+            for (double y = -20.0; y < 20.0; y += 0.25) {
+                const double b = bubbleField(x, y, P);
+                ASSERT_GE(b, 0.0);
+                ASSERT_LE(b, 1.0);
+                peak = std::max(peak, b);
+                covered += b > 0.0;
+                ++total;
+            }
+        if (c.any) {
+            EXPECT_GT(peak, 0.98) << "density " << c.density;
+        } else {
+            EXPECT_EQ(peak, 0.0) << "density " << c.density;
+        }
+        if (c.density >= 1.0) {
+            EXPECT_GT(covered, total / 8) << "density " << c.density;
+        }
+    }
+}
+
+// Centre, radius and semi-axes all scale with the cell: the field at (kx, ky)
+// with cell kC equals the field at (x, y) with cell C.
+TEST(ReliefTest, BubblesScaleWithTheCell) {
+    SurfaceParams P;
+    P.bubbleDensity = 0.8;
+    P.bubbleCell = 10.0;
+    P.seed = 17u;
+    const auto pts = randomPoints(20000, 300, 300, 10);
+    for (double k : {1e-4, 0.37, 3.0, 250.0}) {
+        SurfaceParams Q = P;
+        Q.bubbleCell = P.bubbleCell * k;
+        double peak = 0.0;
+        for (const Pt& p : pts) {
+            const double b = bubbleField(p.x, p.y, P);
+            ASSERT_NEAR(bubbleField(p.x * k, p.y * k, Q), b, 1e-9) << "scale " << k;
+            peak = std::max(peak, b);
+        }
+        EXPECT_GT(peak, 0.9);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ranges and determinism
+
+// Every field stays finite and within its range for random settings that
+// include zero scales, negative amounts and out-of-range probabilities.
+TEST(ReliefTest, FieldsStayInRangeUnderDegenerateSettings) {
+    std::mt19937 rng(20240611u);
+    std::uniform_real_distribution<double> ux(-1e5, 1e5), uy(-2000.0, 2000.0);
+    for (int i = 0; i < 100000; ++i) {
+        const SurfaceParams P = randomSurfaceParams(rng);
+        const double x = ux(rng), y = uy(rng);
+
+        const double crease = creaseLines(x, y, P);
+        ASSERT_TRUE(std::isfinite(crease) && crease >= 0.0) << "creaseLines " << crease << " case " << i;
+
+        const double bubble = bubbleField(x, y, P);
+        ASSERT_TRUE(bubble >= 0.0 && bubble <= 1.0) << "bubbleField " << bubble << " case " << i;
+
+        const double weave = weaveField(x, y, P);
+        const double bound =
+            std::abs(P.weaveAmp) * (0.55 * 1.28 + 0.58 * 0.6 + 0.26 + std::max(P.embossAmp, 0.0)) + 1e-12;
+        ASSERT_TRUE(std::isfinite(weave) && std::abs(weave) <= bound) << "weaveField " << weave << " case " << i;
+
+        ASSERT_TRUE(std::isfinite(surfaceHeight(x, y, P))) << "surfaceHeight case " << i;
+    }
+}
+
+// The three-point stencil gives bit for bit the heights of three single
+// calls, also where the points straddle a crease column border.
+TEST(ReliefTest, StencilEqualsSingleEvaluations) {
+    std::mt19937 rng(424242u);
+    std::uniform_real_distribution<double> ux(-1e4, 1e4), uy(-300.0, 300.0);
+    for (int i = 0; i < 30000; ++i) {
+        SurfaceParams P = randomSurfaceParams(rng);
+        if (i % 2) {  // dense, long creases so that most points see several
+            P.creaseAmp = P.crease2Amp = 1.0;
+            P.creaseGap = 0.2;
+            P.creaseLen = 40.0 + std::abs(P.creaseLen);
+        }
+        double x = ux(rng);
+        const double y = i % 3 ? 0.1 * uy(rng) : uy(rng);
+        if (i % 4 == 0) {  // just before a column border of the first layer
+            const double C = std::max(P.creaseSpacing, 0.001);
+            x = std::floor(x / C) * C - 0.3;
+        }
+        double h[3];
+        surfaceHeightStencil(x, y, 0.75, P, h);
+        ASSERT_EQ(h[0], surfaceHeight(x, y, P)) << "case " << i;
+        ASSERT_EQ(h[1], surfaceHeight(x + 0.75, y, P)) << "case " << i;
+        ASSERT_EQ(h[2], surfaceHeight(x, y + 0.75, P)) << "case " << i;
+    }
+}
+
+TEST(ReliefTest, HeightIsBitIdenticalOnEveryThread) {
+    const SurfaceParams P = fullSurfaceParams();
+    const auto pts = randomPoints(4000, 4000, 200, 11);
+    EXPECT_TRUE(bitIdenticalOnThreads(pts.size(), [&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, P); }));
+
+    SurfaceParams wrapped = P;
+    wrapped.wrap = 640.0;
+    EXPECT_TRUE(
+        bitIdenticalOnThreads(pts.size(), [&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); }));
+}
+
+}  // namespace
+}  // namespace gluvane
