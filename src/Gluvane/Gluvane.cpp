@@ -3,7 +3,7 @@
 
 #include "Gluvane.h"
 
-#include "AEGP_SuiteHandler.h"
+#include "SuiteHandler.h"
 #include "Gluvane_Strings.h"
 #include "Params.h"
 #include "Registration.h"

@@ -2,6 +2,7 @@
 // host application drives them: registration, About, global set-up and the
 // commands that have no handler.
 
+#include "Gluvane.h"
 #include "HostFixture.h"
 
 #include <climits>
@@ -77,6 +78,11 @@ TEST_F(EntryPointTest, RegistrationReturnsTheCallbacksResultUnchanged) {
         EXPECT_EQ(h.readRegistration(), result);
         EXPECT_EQ(h.registration().calls, 1);
     }
+}
+
+// A host that hands over no callback gets an error instead of a crash.
+TEST(RegistrationDirect, MissingCallbackIsAnErrorNotACrash) {
+    EXPECT_NE(PluginDataEntryFunction2(nullptr, nullptr, nullptr, nullptr, nullptr), PF_Err_NONE);
 }
 
 // About -----------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Suite access: the suite handler and the scoped suite against a fake basic
 // suite that records every acquire and release.
 
-#include "AEGP_SuiteHandler.h"
+#include "SuiteHandler.h"
 #include "ScopedSuite.h"
 
 #include <gtest/gtest.h>

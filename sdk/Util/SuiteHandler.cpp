@@ -1,6 +1,6 @@
 // Suite access for one command: the suite handler and the scoped suite.
 
-#include "AEGP_SuiteHandler.h"
+#include "SuiteHandler.h"
 
 #include "ScopedSuite.h"
 
