@@ -288,6 +288,42 @@ TEST_F(EdgeSawtooth, ZeroCoverageKeepsTeethWhereTheSlowNoiseIsHigh) {
     EXPECT_GT(toothed, 20);
 }
 
+TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
+    struct Case {
+        double saw, cover;
+    };
+    // Covers of 1 or more carry no mask
+    const Case cases[] = {{1.0, 0.0}, {1.0, 0.3}, {0.6, 0.5}, {1.0, 0.9}, {0.8, 0.999}, {1.0, 1.0}, {0.7, 1.5}};
+    for (const Case& c : cases) {
+        EdgeParams teeth = p, rough, plain;
+        teeth.saw = c.saw;
+        teeth.sawCover = c.cover;
+        rough = teeth;
+        rough.amp = plain.amp = 8.0;
+        int partial = 0;
+        for (double s = 0.0; s < 20000.0; s += 1.3) {
+            double w = c.saw;
+            if (c.cover < 1.0) {
+                const double g = 0.5 * valueNoise1(s / (11.0 * kPitch) + 31.7, kSeed + 27644437u, 0) + 0.5;
+                w *= smoothstep(1.0 - c.cover - 0.16, 1.0 - c.cover + 0.16, g);
+            }
+            partial += w > 0.0 && w < c.saw;
+            const double R = edgeOffset(s, plain, kSeed);
+            if (w <= 0.0) {
+                ASSERT_EQ(edgeOffset(s, rough, kSeed), R) << c.cover << " at " << s;
+                ASSERT_EQ(edgeOffset(s, teeth, kSeed), 0.0) << c.cover << " at " << s;
+                continue;
+            }
+            ASSERT_NEAR(edgeOffset(s, teeth, kSeed), 0.55 * kPitch * z(s) * w, 1e-12) << c.cover << " at " << s;
+            ASSERT_NEAR(edgeOffset(s, rough, kSeed), R * (1.0 - 0.55 * w) + 0.55 * kPitch * z(s) * w, 1e-12)
+                << c.cover << " at " << s;
+        }
+        if (c.cover > 0.0 && c.cover < 1.0) {
+            EXPECT_GT(partial, 50) << c.cover;
+        }
+    }
+}
+
 TEST(EdgeProfileProperties, FiniteAndBoundedForAnySettings) {
     testing::Sampler rng(0x5eed1);
     const double zeros[] = {0.0, -1.0};

@@ -209,6 +209,94 @@ TEST(Fibers, ExtremeLeanStaysInRangeAndNegativeReachDrawsNothing) {
     for (double u = -100.0; u < 100.0; u += 0.7) ASSERT_EQ(fiberField(u, 3.0, p), 0.0);
 }
 
+// The coverage that the fibre of slot j alone gives at (u, depth), written out
+// step by step.
+double slotCoverage(int64_t j, double u, double depth, const FiberParams& p) {
+    const double T = std::max(p.thickness, 0.05);
+    const double pitch = 1.3 * T / p.density;
+    const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kG;
+    auto r = [K](uint32_t salt) { return hashUnit(K ^ salt); };
+    if (!(r(1) <= 0.55 + 0.45 * p.density)) return 0.0;
+    const double x0 = (static_cast<double>(j) + r(3)) * pitch;
+    const double g = 0.5 * valueNoise1(x0 / (std::max(p.clumpScale, 0.5) * pitch), p.seed + 6421u, 0) + 0.5;
+    if (g < 0.85 * p.clumping) return 0.0;
+    const bool isLong = r(17) < 0.02 + 0.18 * (p.density * p.density);
+    const double Lf = isLong ? p.length * (0.65 + 0.35 * r(5)) : p.length * (0.07 + 0.16 * r(5));
+    if (depth >= Lf) return 0.0;
+    const double q = depth / Lf;
+    const double w = 0.5 * T * (0.55 + 0.9 * r(13)) * std::pow(1.0 - q, 0.7);
+    if (w <= 1e-5) return 0.0;
+    const double lambda = isLong ? 1.0 : 0.35;
+    const double xc = x0 + hashSigned(K ^ 7u) * p.spread * lambda * depth +
+                      hashSigned(K ^ 11u) * p.curl * 2.4 * lambda * depth * q;
+    const double e = std::abs(u - xc);
+    const double half = w < 0.75 ? 0.75 : w, f = w < 0.75 ? w / 0.75 : 1.0;
+    if (e >= half) return 0.0;
+    return f * smoothstep(0.0, 0.15 + 0.85 * p.softness, 1.0 - e / half);
+}
+
+// The field is the largest coverage of the slots within l + 1 of the point's
+// own slot, with the reach l = min(27, trunc((spread + curl) * length /
+// spacing)), and nothing at all when l < -1. The outermost slots of that range
+// do draw, and where the cap cuts the reach, fibres from further away would.
+TEST(Fibers, DrawsTheSlotsWithinReachOnly) {
+    struct Case {
+        const char* name;
+        double spread, curl, length;
+        int64_t reach;        // expected l; below -1 nothing is drawn
+        bool outermostDraws;  // slots l + 1 away often give the largest coverage
+        bool capped;          // (spread + curl) * length / spacing well above 27
+    };
+    // Default thickness and density: spacing 1.3 * 2.5 / 0.55 = 5.909
+    const Case cases[] = {{"defaults", 0.55, 0.45, 12.0, 2, false, false},
+                          {"upright", 0.0, 0.0, 12.0, 0, true, false},
+                          {"reach capped", 5.0, 3.0, 100.0, 27, false, true},
+                          {"reach 27 uncapped", 1.0, 0.0, 165.0, 27, false, false},
+                          {"trunc toward zero", -0.1, 0.0, 12.0, 0, true, false},
+                          {"negative reach -1", -0.2, 0.0, 40.0, -1, true, false},
+                          {"negative reach -2", -0.3, 0.0, 40.0, -2, false, false}};
+    testing::Sampler rng(0xf1b2);
+    for (const Case& c : cases) {
+        FiberParams p;
+        p.spread = c.spread;
+        p.curl = c.curl;
+        p.length = c.length;
+        p.clumping = 0.3;
+        p.seed = 4099u;
+        const double pitch = 1.3 * p.thickness / p.density;
+        int beyondReach = 0, outermost = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const double u = rng.uniform(-3000.0, 3000.0), depth = rng.uniform(0.01, c.length);
+            const double v = fiberField(u, depth, p);
+            if (c.reach < -1) {
+                ASSERT_EQ(v, 0.0) << c.name;
+                continue;
+            }
+            const int64_t slot = static_cast<int64_t>(std::floor(u / pitch));
+            double inner = 0.0, inside = 0.0, outside = 0.0;
+            for (int64_t j = slot - c.reach - 40; j <= slot + c.reach + 40; ++j) {
+                const double cov = slotCoverage(j, u, depth, p);
+                const int64_t away = std::abs(j - slot);
+                if (away <= c.reach) inner = std::max(inner, cov);
+                if (away <= c.reach + 1) {
+                    inside = std::max(inside, cov);
+                } else {
+                    outside = std::max(outside, cov);
+                }
+            }
+            ASSERT_EQ(v, inside) << c.name << " at " << u << ", " << depth;
+            outermost += inside > inner;
+            beyondReach += outside > inside;
+        }
+        if (c.outermostDraws) {
+            EXPECT_GT(outermost, 20) << c.name;
+        }
+        if (c.capped) {
+            EXPECT_GT(beyondReach, 20) << c.name;
+        }
+    }
+}
+
 TEST(FibersProperties, InRangeForAnySettings) {
     testing::Sampler rng(0xf1b3e);
     const double zeros[] = {0.0, -1.0, 1e-9};

@@ -134,7 +134,9 @@ double scuffWrittenOut(double x, double y, double S, double amount, uint32_t see
     const double f3 = snapped(wrap, 1.0 / (72.0 * S), p3);
     const double A = valueNoise2(x * f1, y / (0.22 * S), seed, p1);
     const double B = valueNoise2(x * f2, y / (0.11 * S), seed + 1213u, p2);
-    const double streak = 0.72 * std::pow(1.0 - std::abs(A), 3.0) + 0.28 * std::pow(1.0 - std::abs(B), 4.0);
+    // The fourth power as the square of a square, as the model multiplies it
+    const double a = 1.0 - std::abs(A), b = 1.0 - std::abs(B);
+    const double streak = 0.72 * (a * a * a) + 0.28 * ((b * b) * (b * b));
     const double M = valueNoise2(x * f3, y / (4.0 * S), seed + 8123u, p3);
     const double o = 2.0 * streak * smoothstep(0.3, 0.75, 0.5 * M + 0.5) - 1.0;
     return smoothstep(1.0 - amount, 1.0 - amount + 0.18, (o + 1.0) / 2.0);
@@ -150,9 +152,12 @@ double smearWrittenOut(double x, double y, double scale, double t, uint32_t seed
     const double f2 = snapped(wrap, 0.35 / S, p2);
     const double N = threeOctaves(f2 * x + 1.6 * a, 1.3 * Y + 0.7 * b, seed, p2);
     const double v = 0.5 * N + 0.5, th = 0.42 + 0.3 * t;
-    return v > th ? std::pow((v - th) / (1.0 - th), 2.0) : 0.0;
+    const double k = (v - th) / (1.0 - th);
+    return v > th ? k * k : 0.0;
 }
 
+// Bit-exact: the frequencies along x are snapped as frequencies (x times n/W),
+// not as cell sizes (x divided by W/n).
 TEST(Grime, NoiseLayersMatchTheirOctaveByOctaveForm) {
     struct Case {
         double size, amountOrT, wrap;
@@ -163,12 +168,12 @@ TEST(Grime, NoiseLayersMatchTheirOctaveByOctaveForm) {
         for (int i = 0; i < 3000; ++i) {
             const double x = rng.uniform(-2000.0, 2000.0), y = rng.uniform(-300.0, 300.0);
             const uint32_t seed = rng.bits();
-            ASSERT_NEAR(grungeField(x, y, c.size, c.amountOrT, seed, 0, c.wrap),
-                        dirtWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap), 1e-9);
-            ASSERT_NEAR(grungeField(x, y, c.size, c.amountOrT, seed, 1, c.wrap),
-                        scuffWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap), 1e-9);
-            ASSERT_NEAR(smearField(x, y, c.size, c.amountOrT, seed, c.wrap),
-                        smearWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap), 1e-9);
+            ASSERT_EQ(grungeField(x, y, c.size, c.amountOrT, seed, 0, c.wrap),
+                      dirtWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap));
+            ASSERT_EQ(grungeField(x, y, c.size, c.amountOrT, seed, 1, c.wrap),
+                      scuffWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap));
+            ASSERT_EQ(smearField(x, y, c.size, c.amountOrT, seed, c.wrap),
+                      smearWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap));
         }
     }
 }
@@ -199,47 +204,72 @@ TEST(Grime, ScuffStreaksRunAlongTheTape) {
     EXPECT_LT(alongX, 0.5 * acrossY);
 }
 
-// Speck centres and numbers from the cell keys.
+// Cell key of column i and row j; with a period the column wraps into
+// 0..period-1 (rows never wrap).
+uint32_t cellKey(int32_t i, int32_t j, int32_t period) {
+    int32_t iw = i;
+    if (period > 0) iw = ((i % period) + period) % period;
+    return (static_cast<uint32_t>(iw) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u);
+}
+
+// Speck centres and numbers from the cell keys; the centre uses the unwrapped column.
 struct SpeckCell {
     double cx, cy, radius, peak;
 };
-SpeckCell speckAt(int32_t i, int32_t j, double C, uint32_t seed) {
-    const uint32_t key = (static_cast<uint32_t>(i) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u);
+SpeckCell speckAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
+    const uint32_t key = cellKey(i, j, period);
     const uint32_t K = seed * kG;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37);
     return {(i + r(11)) * C, (j + r(23)) * C, 0.28 + 1.05 * (r37 * r37 * r37), 0.35 + 0.65 * r(53)};
 }
 
+// Cell size and period of the scattered features: the cell is snapped as a
+// cell size (wrap / n), square in both axes.
+struct CellCase {
+    double cell, wrap;  // as passed to the field
+    double C;           // snapped cell size
+    int32_t period;
+};
+const CellCase kSpeckCells[] = {{6.0, 0.0, 6.0, 0},       {40.0, 0.0, 40.0, 0},
+                                {200.0, 0.0, 200.0, 0},   {6.0, 50.0, 50.0 / 8.0, 8},
+                                {7.0, 30.0, 30.0 / 4.0, 4}, {3.0, 1000.0, 1000.0 / 333.0, 333}};
+
 TEST(Grime, SpecksAreSmallDiscsInEveryCellAtFullDensity) {
     const uint32_t seed = 8837u;
     int checkedRims = 0;
-    for (double C : {6.0, 40.0, 200.0}) {
+    for (const CellCase& c : kSpeckCells) {
+        const double C = c.C;
         for (int32_t j = -4; j < 4; ++j) {
-            for (int32_t i = -4; i < 4; ++i) {
-                const SpeckCell s = speckAt(i, j, C, seed);
+            for (int32_t i = -6; i < 6; ++i) {
+                const SpeckCell s = speckAt(i, j, C, seed, c.period);
                 EXPECT_GE(s.radius, 0.28);
                 EXPECT_LE(s.radius, 1.33);
-                EXPECT_GE(dustField(s.cx, s.cy, C, 1.0, seed, 0.0), s.peak) << C << " " << i << " " << j;
+                EXPECT_GE(dustField(s.cx, s.cy, c.cell, 1.0, seed, c.wrap), s.peak)
+                    << c.cell << " wrap " << c.wrap << " cell " << i << " " << j;
                 // Rim, where no neighbouring speck reaches
                 bool alone = true;
                 for (int32_t dj = -1; dj <= 1; ++dj)
                     for (int32_t di = -1; di <= 1; ++di) {
                         if (di == 0 && dj == 0) continue;
-                        const SpeckCell n = speckAt(i + di, j + dj, C, seed);
+                        const SpeckCell n = speckAt(i + di, j + dj, C, seed, c.period);
                         alone &= std::hypot(n.cx - s.cx, n.cy - s.cy) > s.radius + n.radius + 3.0;
                     }
                 if (!alone) continue;
                 ++checkedRims;
                 for (double a = 0.0; a < 6.28; a += 0.5) {
                     const double inside = 0.99 * s.radius, outside = 1.01 * s.radius;
-                    EXPECT_GT(dustField(s.cx + inside * std::cos(a), s.cy + inside * std::sin(a), C, 1.0, seed, 0.0), 0.0);
-                    EXPECT_EQ(dustField(s.cx + outside * std::cos(a), s.cy + outside * std::sin(a), C, 1.0, seed, 0.0), 0.0);
+                    EXPECT_GT(dustField(s.cx + inside * std::cos(a), s.cy + inside * std::sin(a), c.cell, 1.0, seed,
+                                        c.wrap),
+                              0.0);
+                    EXPECT_EQ(dustField(s.cx + outside * std::cos(a), s.cy + outside * std::sin(a), c.cell, 1.0,
+                                        seed, c.wrap),
+                              0.0);
                 }
             }
         }
     }
-    EXPECT_GT(checkedRims, 100);
+    EXPECT_GT(checkedRims, 200);
 }
 
 TEST(Grime, NoSpecksOrLintWithoutDensity) {
@@ -262,8 +292,8 @@ struct Hair {
         y = cy + a * sinT + c * cosT;
     }
 };
-Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed) {
-    const uint32_t key = (static_cast<uint32_t>(i) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u);
+Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
+    const uint32_t key = cellKey(i, j, period);
     const uint32_t K = seed * kG;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37), theta = 6.28318530717959 * r(53);
@@ -274,43 +304,46 @@ Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed) {
 
 TEST(Grime, LintHairsFollowTheirBentCentreLine) {
     const uint32_t seed = 5227u;
-    const double C = 30.0;
+    const CellCase cases[] = {{30.0, 0.0, 30.0, 0}, {30.0, 100.0, 100.0 / 3.0, 3}, {25.0, 60.0, 30.0, 2}};
     int lone = 0;
-    for (int32_t j = -5; j < 5; ++j) {
-        for (int32_t i = -5; i < 5; ++i) {
-            const Hair h = hairAt(i, j, C, seed);
-            // Full strength on the centre line before the end fade starts at 0.55 L
-            for (double f : {-0.5, -0.2, 0.0, 0.3, 0.54}) {
-                double x, y;
-                h.at(f * h.L, x, y);
-                EXPECT_GE(lintField(x, y, C, 1.0, seed, 0.0), h.peak - 1e-9) << i << " " << j << " " << f;
-            }
-            // Nothing past the ends of a hair that no neighbour comes near
-            bool alone = true;
-            for (int32_t dj = -1; dj <= 1; ++dj)
-                for (int32_t di = -1; di <= 1; ++di) {
-                    if (di == 0 && dj == 0) continue;
-                    const Hair n = hairAt(i + di, j + dj, C, seed);
-                    alone &= std::hypot(n.cx - h.cx, n.cy - h.cy) > 1.5 * (h.L + n.L) + 4.0;
+    for (const CellCase& c : cases) {
+        const double C = c.C;
+        for (int32_t j = -5; j < 5; ++j) {
+            for (int32_t i = -5; i < 5; ++i) {
+                const Hair h = hairAt(i, j, C, seed, c.period);
+                // Full strength on the centre line before the end fade starts at 0.55 L
+                for (double f : {-0.5, -0.2, 0.0, 0.3, 0.54}) {
+                    double x, y;
+                    h.at(f * h.L, x, y);
+                    EXPECT_GE(lintField(x, y, c.cell, 1.0, seed, c.wrap), h.peak - 1e-9) << i << " " << j << " " << f;
                 }
-            if (!alone) continue;
-            ++lone;
-            for (double f : {-1.05, 1.05}) {
-                double x, y;
-                h.at(f * h.L, x, y);
-                EXPECT_EQ(lintField(x, y, C, 1.0, seed, 0.0), 0.0) << i << " " << j << " " << f;
-            }
-            // Half-thickness across the centre line
-            for (double side : {-1.0, 1.0}) {
-                double x, y;
-                h.at(0.0, x, y);
-                const double in = side * 0.99 * h.halfThick, out = side * 1.01 * h.halfThick;
-                EXPECT_GT(lintField(x - in * h.sinT, y + in * h.cosT, C, 1.0, seed, 0.0), 0.0);
-                EXPECT_EQ(lintField(x - out * h.sinT, y + out * h.cosT, C, 1.0, seed, 0.0), 0.0);
+                // Nothing past the ends of a hair that no neighbour comes near
+                bool alone = true;
+                for (int32_t dj = -1; dj <= 1; ++dj)
+                    for (int32_t di = -1; di <= 1; ++di) {
+                        if (di == 0 && dj == 0) continue;
+                        const Hair n = hairAt(i + di, j + dj, C, seed, c.period);
+                        alone &= std::hypot(n.cx - h.cx, n.cy - h.cy) > 1.5 * (h.L + n.L) + 4.0;
+                    }
+                if (!alone) continue;
+                ++lone;
+                for (double f : {-1.05, 1.05}) {
+                    double x, y;
+                    h.at(f * h.L, x, y);
+                    EXPECT_EQ(lintField(x, y, c.cell, 1.0, seed, c.wrap), 0.0) << i << " " << j << " " << f;
+                }
+                // Half-thickness across the centre line
+                for (double side : {-1.0, 1.0}) {
+                    double x, y;
+                    h.at(0.0, x, y);
+                    const double in = side * 0.99 * h.halfThick, out = side * 1.01 * h.halfThick;
+                    EXPECT_GT(lintField(x - in * h.sinT, y + in * h.cosT, c.cell, 1.0, seed, c.wrap), 0.0);
+                    EXPECT_EQ(lintField(x - out * h.sinT, y + out * h.cosT, c.cell, 1.0, seed, c.wrap), 0.0);
+                }
             }
         }
     }
-    EXPECT_GT(lone, 20);
+    EXPECT_GT(lone, 60);
 }
 
 TEST(Grime, SmearThresholdRisesWithT) {
