@@ -185,7 +185,7 @@ TEST(PolylineFlatten, StaysWithinTolerance) {
 }
 
 TEST(PolylineFlatten, DepthLimitGivesEvenSplit) {
-    // A zero tolerance never judges a curved piece flat: 2^16 pieces at t = j/65536
+    // A zero tolerance never judges a curved span flat: 2^16 spans at t = j/65536
     const Vec2 p0{0, 0}, c1{0, 100}, c2{100, 100}, p3{100, 0};
     std::vector<Vec2> out;
     detail::flattenRec(p0, c1, c2, p3, 0.0, 0, out);

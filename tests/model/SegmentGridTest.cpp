@@ -246,6 +246,26 @@ TEST(SegmentGridBuild, LayoutAndSettings) {
     EXPECT_GE(tiny.reach, 1e-6);
 }
 
+TEST(SegmentGridBuild, HandMadePolylineWithSurplusSegments) {
+    // Three segment records but only two points: only segment 0 has both ends
+    Polyline pl = buildPolyline({{0, 0}, {10, 0}}, false);
+    pl.segs.resize(3);
+    SegmentGrid g;
+    g.build(pl, 10);
+    size_t entries = 0;
+    for (const auto& cell : g.cells)
+        for (int32_t k : cell) {
+            EXPECT_EQ(k, 0);
+            ++entries;
+        }
+    EXPECT_GT(entries, 0u);
+    // The bounded segment is the last one: its open end reports the overshoot
+    Sample s = g.sample(14, 0);
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ(s.seg, 0);
+    EXPECT_DOUBLE_EQ(s.overshoot, 4.0);
+}
+
 TEST(SegmentGridBuild, CellDoublesUntilTheGridFits) {
     struct Case {
         Vec2 a, b;

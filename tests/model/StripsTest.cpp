@@ -1,4 +1,4 @@
-// Tests of the straight-piece walk.
+// Tests of the straight-strip walk.
 #include "Gluvane/model/Strips.h"
 
 #include <gtest/gtest.h>

@@ -18,14 +18,13 @@ inline double foldIncrement(const Polyline& line, size_t k) {
 inline double foldTurn(double f) { return std::abs(2.0 * std::atan(f / 2.0)); }
 
 // Half the seam jump of one joint, faded over the tuck length W and reduced
-// at sharp turns unless softened.
+// at sharp turns unless softened. A joint at W or more from its mitre line
+// has fall 0 and adds nothing, so its turn angle is not computed.
 inline double mitreContribution(double f, double m, double W, double soften) {
     double o = m / W;
-    double fall = 0.0;
-    if (std::abs(o) < 1.0) {
-        double q = 1.0 - o * o;
-        fall = q * q;
-    }
+    if (!(std::abs(o) < 1.0)) return 0.0;
+    double q = 1.0 - o * o;
+    double fall = q * q;
     double sigma = m < 0.0 ? -0.5 : 0.5;
     return f * sigma * fall * (1.0 - turnRamp(foldTurn(f)) * (1.0 - soften));
 }

@@ -16,7 +16,7 @@ struct PolyPoint {
     double s = 0.0;           // arc length from the first point
     Vec2 mitreDir;            // open interior joint: unit (d_in - d_out)/|..|, outer side; else (0, 0)
     double mitreCos = 0.0;    // cosine of half the turn at a mitred joint; 0 = no mitre
-    bool splitHere = false;   // set by the renderer where a straight piece may end
+    bool splitHere = false;   // set by the renderer where a straight strip may end
 };
 
 // One segment, from point i to point i + 1.
@@ -43,7 +43,7 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
 
 namespace detail {
 
-// Appends the end points of straight pieces within `tolerance` of the cubic
+// Appends the end points of straight spans within `tolerance` of the cubic
 // (p0, c1, c2, p3), never p0 itself; recursion stops at depth 16.
 void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
                 int depth, std::vector<Vec2>& out);

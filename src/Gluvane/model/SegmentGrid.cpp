@@ -27,6 +27,12 @@ inline int64_t cellCount(double extent, double cell) {
     return static_cast<int64_t>(n);
 }
 
+// Segments that have both end points: a polyline assembled by hand may list
+// more segments than its points can bound.
+inline size_t segmentCount(const Polyline& pl) {
+    return pl.points.size() < 2 ? 0 : std::min(pl.segs.size(), pl.points.size() - 1);
+}
+
 }  // namespace
 
 void SegmentGrid::build(const Polyline& polyline, double queryReach) {
@@ -67,7 +73,7 @@ void SegmentGrid::build(const Polyline& polyline, double queryReach) {
 
     // Enter each segment into every cell that its end points' box touches
     const auto& pts = polyline.points;
-    const int32_t nseg = static_cast<int32_t>(polyline.segs.size());
+    const int32_t nseg = static_cast<int32_t>(segmentCount(polyline));
     for (int32_t i = 0; i < nseg; ++i) {
         Vec2 a = pts[static_cast<size_t>(i)].pos, b = pts[static_cast<size_t>(i) + 1].pos;
         int32_t c0 = clampedCell((std::min(a.x, b.x) - origin.x) / cell, nx - 1);
@@ -164,7 +170,7 @@ Sample SegmentGrid::sample(double x, double y) const {
     if (bestK < 0) return out;
 
     // Inner-corner smoothing between two adjacent in-wedge segments
-    const int32_t nseg = static_cast<int32_t>(pl.segs.size());
+    const int32_t nseg = static_cast<int32_t>(segmentCount(pl));
     if (minB < 1e17 && bestWedge && innerRadius > 1e-6) {
         int32_t lo = std::min(idxA, idxB), hi = std::max(idxA, idxB);
         bool adjacent = hi - lo == 1 || (pl.closed && nseg >= 2 && lo == 0 && hi == nseg - 1);
@@ -207,7 +213,7 @@ Sample SegmentGrid::sample(double x, double y) const {
 
     // Overshoot beyond an open path's ends
     if (!pl.closed) {
-        const size_t last = pl.segs.size() - 1;
+        const size_t last = static_cast<size_t>(nseg) - 1;
         if (k == 0 && bestT <= 0.0) {
             double o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
             if (o > 0.0) out.overshoot = o;

@@ -1,4 +1,4 @@
-// Strips: the straight pieces of tape laid along chords of the path when the
+// Strips: the straight lengths of tape laid along chords of the path when the
 // tape is cut, each in its own straight frame, slightly askew and
 // overlapping its neighbours at the joints.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace gluvane {
 
-// One straight piece of tape.
+// One straight length of tape.
 struct Strip {
     Vec2 origin;            // start of the centre line (extension and offset jitter applied)
     Vec2 dir{1.0, 0.0};     // unit direction (angle jitter applied)
