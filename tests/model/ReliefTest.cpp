@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Relief.h"
 #include "SurfaceTestSupport.h"
 
@@ -433,6 +434,182 @@ TEST(ReliefTest, StencilEqualsSingleEvaluations) {
         ASSERT_EQ(h[1], surfaceHeight(x + 0.75, y, P)) << "case " << i;
         ASSERT_EQ(h[2], surfaceHeight(x, y + 0.75, P)) << "case " << i;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Reference fields: plain step-by-step evaluations that visit every crease of
+// every column and every one of the nine bubble cells, with no shortcut.
+
+constexpr uint32_t kG = 0x9e3779b9u;
+
+int64_t wrappedIndex(int64_t i, int32_t n) { return n > 0 ? ((i % n) + n) % n : i; }
+
+double ridgeOf(double z, double gamma) { return 1.0 - z * z > 0.0 ? std::pow(1.0 - z * z, gamma) : 0.0; }
+
+double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
+    const double pc = 1.0 - P.creaseGap;
+    if (pc <= 0.0) return 0.0;
+    const PeriodFit col = fitPeriod(P.wrap, std::max(P.creaseSpacing, 0.001));
+    const double C = col.cell;
+    const double Lc = std::max(P.creaseLen, 0.001);
+    const int64_t e = static_cast<int64_t>(std::min(8.0, std::trunc(Lc / 0.35 / C)));
+    const int64_t c0 = static_cast<int64_t>(std::floor(x / C));
+    const double w0 = (0.085 - 0.045 * P.sharp) * Lc;
+    const double gamma = 0.75 + 1.1 * P.sharp;
+    const double sw = std::max(P.swell, 0.1);
+    const double mu = 0.18 + 0.77 * P.evenness;
+    const double tau[3] = {0.0, 0.55, 0.3}, alpha[3] = {1.0, 0.55, -0.42}, beta[3] = {1.0, 0.55, 0.38};
+
+    double res = 0.0;
+    for (int64_t c = c0 - e - 2; c <= c0 + e + 2; ++c) {
+        const uint32_t cw = static_cast<uint32_t>(wrappedIndex(c, col.period));
+        const uint32_t sigma = P.seed + 7919u * (cw + 8192u);
+        const uint32_t A = sigma * kG;
+        if (!(hashUnit(A) <= pc)) continue;
+        double th0 = 0.7 + 0.87 * hashUnit(A ^ 41u);
+        if (hashUnit(A ^ 53u) < 0.5) th0 = -th0;
+        const double ax = (static_cast<double>(c) + hashUnit(A ^ 13u)) * C;
+        const double ay = (hashUnit(A ^ 29u) - 0.5) * Lc;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t sk = sigma + 104729u * k;
+            const uint32_t B = sk * kG;
+            if (k >= 1 && !(hashUnit(B ^ 7u) <= tau[k])) continue;
+            double th = th0;
+            if (k >= 1) {
+                th = alpha[k] * th0;
+                if (std::abs(th) < 0.55) th = th < 0.0 ? -0.55 : 0.55;
+            }
+            double ox = ax, oy = ay;
+            if (k >= 1) {
+                const double delta = (hashUnit(B ^ 97u) - 0.3) * 1.1 * Lc;
+                ox = ax + delta * std::cos(th0);
+                oy = ay + delta * std::sin(th0);
+            }
+            const double dx = x - ox, dy = y - oy;
+            const double a = dx * std::cos(th) + dy * std::sin(th);
+            const double b = dy * std::cos(th) - dx * std::sin(th);
+            if (k >= 1 && a < 0.0) continue;
+            double H = Lc / std::max(std::abs(std::sin(th)), 0.35) * (0.45 + 0.55 * hashUnit(B ^ 67u));
+            if (k >= 1) H = H * beta[k];
+            if (std::abs(a) > H) continue;
+            const double r = hashUnit(B ^ 83u);
+            double w = w0, s = 0.55 + 0.45 * r;
+            if (P.sizeVar > 0.0) {
+                w = std::max(0.4 * w0, w0 * (1.0 + P.sizeVar * (2.4 * (r * r * r) - 0.42)));
+                s = 0.26 + 1.45 * (r * r * r);
+            }
+            // A crease of no width (never produced by the effect, whose
+            // sharpness stays below 0.92) has no envelope.
+            if (!(sw * w > 0.0)) continue;
+            const double bw = b + P.wander * w *
+                                      (2.6 * valueNoise1(a / (0.75 * Lc), sk + 3181u, 0) +
+                                       0.9 * valueNoise1(a / (0.22 * Lc), sk + 6673u, 0));
+            double F = 1.0 - smoothstep(0.7 * H, H, std::abs(a));
+            if (k >= 1) F = F * smoothstep(0.0, 0.35 * H, a);
+            double E = 1.0 - std::abs(bw) / (sw * w);
+            if (E <= 0.0) continue;
+            E = E * E;
+            const double rho = bw / std::max(w, 1e-6);
+            double R = ridgeOf(rho, gamma);
+            if (P.dblCrease > 0.0) {
+                const double g = 0.5 * valueNoise1(a / (0.34 * Lc), sk + 4099u, 0) + 0.5;
+                const double d = (0.55 + 0.9 * g) * P.dblSep;
+                const double D2 = std::max(ridgeOf((rho + d) * (d + 1.0), gamma), ridgeOf((rho - d) * (d + 1.0), gamma));
+                R = R + P.dblCrease * (D2 - R);
+            }
+            double m = P.ridgeMix;
+            if (P.ridgeMix > 0.0) {
+                const double g2 = 0.5 * valueNoise1(a / (0.3 * Lc), sk + 5717u, 0) + 0.5;
+                m = std::min(1.0, (0.25 + 1.15 * g2) * P.ridgeMix);
+            }
+            const double g3 = 0.5 * valueNoise1(a / (0.38 * Lc), sk + 9311u, 0) + 0.5;
+            const double v = mu + (1.0 - mu) * g3;
+            const double Z = F * (E * (1.0 - m) + m * R) * s * v;
+            if (P.blendK > 0.0) {
+                const double kk = std::min(res, Z) * P.blendK;
+                if (kk > 1e-9) {
+                    const double hh = std::clamp(0.5 + 0.5 * (Z - res) / kk, 0.0, 1.0);
+                    res = res + hh * (Z - res) + kk * hh * (1.0 - hh);
+                } else {
+                    res = std::max(res, Z);
+                }
+            } else {
+                res = std::max(res, Z);
+            }
+        }
+    }
+    return res;
+}
+
+double referenceBubbleField(double x, double y, const SurfaceParams& P) {
+    const PeriodFit cell = fitPeriod(P.wrap, std::max(P.bubbleCell, 0.001));
+    const double C = cell.cell;
+    const int64_t ix0 = static_cast<int64_t>(std::floor(x / C)), iy0 = static_cast<int64_t>(std::floor(y / C));
+    const uint32_t S = P.seed * kG, Sb = (P.seed + 7717u) * kG;
+    double res = 0.0;
+    for (int64_t j = iy0 - 1; j <= iy0 + 1; ++j)
+        for (int64_t i = ix0 - 1; i <= ix0 + 1; ++i) {
+            const uint32_t iw = static_cast<uint32_t>(wrappedIndex(i, cell.period));
+            const uint32_t o = (static_cast<uint32_t>(j) * 19349663u) ^ (iw * 73856093u);
+            if (!(hashUnit(Sb ^ o) <= P.bubbleDensity)) continue;
+            auto u = [&](uint32_t t) { return hashUnit(S ^ (o + t)); };
+            const double mx = (static_cast<double>(i) + u(11)) * C, my = (static_cast<double>(j) + u(23)) * C;
+            const double r = (0.06 + 0.62 * (u(37) * u(37) * u(37))) * C;
+            const double phi = 3.14159265358979 * u(53);
+            const double dx = x - mx, dy = y - my;
+            const double p = (dx * std::cos(phi) + dy * std::sin(phi)) / (r * (0.55 + 1.1 * u(67)));
+            const double s = (dy * std::cos(phi) - dx * std::sin(phi)) / r;
+            const double q = p * p + s * s;
+            if (q < 1.0) res = std::max(res, (1.0 - q) * (1.0 - q));
+        }
+    return res;
+}
+
+// Settings scaled to one of several regimes: tiny, ordinary and huge crease
+// and bubble sizes, with and without a wrap (including a wrap of one cell).
+SurfaceParams regimeParams(std::mt19937& rng, int regime) {
+    SurfaceParams P = randomSurfaceParams(rng);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double scale[] = {1e-3, 0.05, 1.0, 1.0, 40.0, 2000.0};
+    const double k = scale[regime % 6];
+    P.creaseGap = unit(rng) < 0.5 ? 0.0 : unit(rng);
+    P.creaseSpacing = k * (0.001 + 120.0 * unit(rng));
+    P.creaseLen = k * (0.001 + 200.0 * unit(rng));
+    P.bubbleCell = k * (0.001 + 60.0 * unit(rng));
+    P.bubbleDensity = unit(rng) < 0.5 ? 1.0 : unit(rng);
+    switch (rng() % 4) {
+        case 0: P.wrap = 0.0; break;
+        case 1: P.wrap = k * (1.0 + 3000.0 * unit(rng)); break;
+        case 2: P.wrap = 0.7 * P.creaseSpacing; break;
+        default: P.wrap = k * 1e9 * unit(rng); break;
+    }
+    return P;
+}
+
+// The fields skip creases and bubbles that cannot reach the point; that
+// changes nothing: they equal the reference evaluations bit for bit, also
+// at points far from the origin and for tiny and huge feature sizes.
+TEST(ReliefTest, ShortcutsMatchTheFullEvaluation) {
+    std::mt19937 rng(777u);
+    std::uniform_real_distribution<double> sym(-1.0, 1.0);
+    int creaseHits = 0, bubbleHits = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int regime = i % 6;
+        const SurfaceParams P = regimeParams(rng, regime);
+        const double reachX = std::pow(10.0, 1.0 + 5.0 * std::abs(sym(rng)));
+        const double scaleX = std::min(reachX, 4e8 * std::min(P.creaseSpacing, P.bubbleCell));
+        const double x = scaleX * sym(rng);
+        const double y = (std::abs(sym(rng)) < 0.5 ? std::max(P.creaseLen, 0.001) : P.bubbleCell) * 1.5 * sym(rng);
+
+        const double crease = creaseLines(x, y, P);
+        ASSERT_EQ(crease, referenceCreaseLines(x, y, P)) << "case " << i << " at " << x << "," << y;
+        creaseHits += crease > 0.0;
+        const double bubble = bubbleField(x, y, P);
+        ASSERT_EQ(bubble, referenceBubbleField(x, y, P)) << "case " << i << " at " << x << "," << y;
+        bubbleHits += bubble > 0.0;
+    }
+    EXPECT_GT(creaseHits, 20000);
+    EXPECT_GT(bubbleHits, 20000);
 }
 
 TEST(ReliefTest, HeightIsBitIdenticalOnEveryThread) {

@@ -160,6 +160,34 @@ TEST(ShadingTest, CornerFoldBands) {
     }
 }
 
+// Each of the seven bands sits at its own offset with its own width and
+// amplitude: halfway out from its centre on either side (t = +-0.5) it alone
+// gives the slope 1.5 amp. Offset, width and amplitude of every band:
+constexpr double kBandTable[7][3] = {
+    {0.0, 0.55, 1.0}, {-1.7, 1.0, 0.45}, {2.3, 0.85, 0.3}, {-3.9, 1.15, 0.22},
+    {4.6, 0.95, 0.16}, {-6.2, 1.3, 0.12}, {7.1, 1.1, 0.09},
+};
+
+TEST(ShadingTest, EveryBandHasItsOffsetWidthAndAmplitude) {
+    const double W = 12.0;
+    for (int i = 0; i < 7; ++i) {
+        const double off = kBandTable[i][0], wid = kBandTable[i][1], amp = kBandTable[i][2];
+        for (double t : {-0.5, 0.5}) {
+            SurfaceLook look = flatLook();
+            look.params.wander = 0.0;
+            look.cornerFold = 1.0;
+            look.cornerFoldWidth = W;
+            look.cornerFolds = 7;
+            SurfacePoint pt;
+            pt.foldStrength = 1.0;
+            pt.foldInside = 1.0;
+            pt.foldAlong = (off + t * wid) * W;
+            pt.foldFrame = unitAt(-70.0);
+            EXPECT_NEAR(gradientLength(look, pt), 1.5 * amp, 1e-6) << "band " << i << " t " << t;
+        }
+    }
+}
+
 // The band's jitter follows params.wander and keys on uLocal: with wander
 // the bands move, and they move differently along the tape.
 TEST(ShadingTest, CornerFoldJitterMovesBands) {
@@ -324,6 +352,46 @@ TEST(ShadingTest, BroadSheen) {
 
 // ---------------------------------------------------------------------------
 // Relief, wrap, ranges and determinism
+
+// The relief gradient is the forward difference of surfaceHeight with step
+// 0.75 along u and along v: the shade matches the lighting of the normal
+// built from three single height evaluations.
+TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
+    SurfaceLook look = flatLook();
+    look.params = fullSurfaceParams();
+    look.sheenAmount = 0.5;
+    look.sheenHardness = 6.0;
+    look.slopeShading = 0.3;
+    look.lightDir = unitAt(-135.0);
+    const Vec2 T = unitAt(20.0);
+    std::mt19937 rng(12u);
+    std::uniform_real_distribution<double> uu(-3000.0, 3000.0), uv(-40.0, 40.0);
+    double steepest = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+        SurfacePoint pt;
+        pt.u = uu(rng);
+        pt.v = uv(rng);
+        pt.margin = 100.0;
+        pt.tangent = T;
+        const double h0 = surfaceHeight(pt.u, pt.v, look.params);
+        const double gx = (surfaceHeight(pt.u + 0.75, pt.v, look.params) - h0) / 0.75;
+        const double gy = (surfaceHeight(pt.u, pt.v + 0.75, look.params) - h0) / 0.75;
+        const double nl = std::sqrt(1.0 + gx * gx + gy * gy);
+        const double lx = dot(look.lightDir, T), ly = cross(T, look.lightDir);
+        const double ll = std::sqrt(lx * lx + ly * ly + 0.5184);
+        const double Lx = lx / ll, Ly = ly / ll, Lz = 0.72 / ll;
+        const double Hl = std::sqrt(Lx * Lx + Ly * Ly + (Lz + 1.0) * (Lz + 1.0));
+        const double s = (-gx * Lx - gy * Ly + Lz + 1.0) / nl / Hl;
+        const double hl = 1.4 * 0.5 * (s > 0.0 ? std::pow(s, 6.0) : 0.0);
+        const double g = std::sqrt(gx * gx + gy * gy);
+        const double expected = 1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
+        double got = -1.0;
+        ASSERT_NEAR(shadeSurface(look, pt, &got), std::max(0.0, expected), 1e-12) << "u " << pt.u << " v " << pt.v;
+        ASSERT_NEAR(got, hl, 1e-12);
+        steepest = std::max(steepest, g);
+    }
+    EXPECT_GT(steepest, 0.2);
+}
 
 // The relief's slope darkens by slopeShading |g|, at most 1.27 slopeShading.
 TEST(ShadingTest, SlopeShadingIsCapped) {
