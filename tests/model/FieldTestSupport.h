@@ -1,13 +1,13 @@
-// Shared checks for the procedural fields: thread determinism and a small
-// seeded sampler of test inputs.
+// Shared checks for the procedural fields: a small seeded sampler of test
+// inputs, and the thread-determinism check.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "ThreadDeterminism.h"
+
 #include <cstdint>
-#include <cstring>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace gluvane {
@@ -31,25 +31,7 @@ private:
     std::mt19937_64 rng_;
 };
 
-// Evaluates fn(0) .. fn(n - 1) on the calling thread and on four threads at
-// once, and expects bit-identical results everywhere.
-template <typename Fn>
-void expectSameOnThreads(Fn fn, size_t n) {
-    auto evaluate = [&fn, n] {
-        std::vector<double> out(n);
-        for (size_t i = 0; i < n; ++i) out[i] = fn(i);
-        return out;
-    };
-    const std::vector<double> reference = evaluate();
-    std::vector<std::vector<double>> results(4);
-    std::vector<std::thread> pool;
-    for (auto& r : results) pool.emplace_back([&r, &evaluate] { r = evaluate(); });
-    for (std::thread& t : pool) t.join();
-    for (const auto& r : results) {
-        ASSERT_EQ(r.size(), reference.size());
-        EXPECT_EQ(std::memcmp(r.data(), reference.data(), n * sizeof(double)), 0);
-    }
-}
+using threadcheck::expectSameOnThreads;
 
 }  // namespace testing
 }  // namespace gluvane

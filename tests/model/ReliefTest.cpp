@@ -12,11 +12,12 @@
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Relief.h"
 #include "SurfaceTestSupport.h"
+#include "ThreadDeterminism.h"
 
 namespace gluvane {
 namespace {
 
-using surface_test::bitIdenticalOnThreads;
+using threadcheck::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::randomSurfaceParams;
 
@@ -615,12 +616,11 @@ TEST(ReliefTest, ShortcutsMatchTheFullEvaluation) {
 TEST(ReliefTest, HeightIsBitIdenticalOnEveryThread) {
     const SurfaceParams P = fullSurfaceParams();
     const auto pts = randomPoints(4000, 4000, 200, 11);
-    EXPECT_TRUE(bitIdenticalOnThreads(pts.size(), [&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, P); }));
+    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, P); }, pts.size());
 
     SurfaceParams wrapped = P;
     wrapped.wrap = 640.0;
-    EXPECT_TRUE(
-        bitIdenticalOnThreads(pts.size(), [&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); }));
+    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); }, pts.size());
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 
 #include "Gluvane/model/Shading.h"
 #include "SurfaceTestSupport.h"
+#include "ThreadDeterminism.h"
 
 namespace gluvane {
 namespace {
 
-using surface_test::bitIdenticalOnThreads;
+using threadcheck::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::pick;
 using surface_test::randomSurfaceParams;
@@ -509,12 +510,14 @@ TEST(ShadingTest, BitIdenticalOnEveryThread) {
         pt.foldInside = 0.5 + 0.5 * sym(rng);
         pt.foldFrame = unitAt(5.0);
     }
-    EXPECT_TRUE(bitIdenticalOnThreads(pts.size(), [&](size_t i) { return shadeSurface(look, pts[i], nullptr); }));
-    EXPECT_TRUE(bitIdenticalOnThreads(pts.size(), [&](size_t i) {
-        double hl = 0.0;
-        shadeSurface(look, pts[i], &hl);
-        return hl;
-    }));
+    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i], nullptr); }, pts.size());
+    expectSameOnThreads(
+        [&](size_t i) {
+            double hl = 0.0;
+            shadeSurface(look, pts[i], &hl);
+            return hl;
+        },
+        pts.size());
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 // Shared helpers of the relief and shading tests: random (often degenerate)
-// relief settings and a check that a computation is bit-identical on threads.
+// and fully switched-on relief settings.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <random>
-#include <thread>
-#include <vector>
 
 #include "Gluvane/model/Relief.h"
 
@@ -85,26 +82,6 @@ inline SurfaceParams fullSurfaceParams() {
     P.seed = 3313u;
     P.wrap = 0.0;
     return P;
-}
-
-// Evaluates fn(i) for i = 0 .. count - 1 on this thread, then on `threads`
-// std::threads at once; true when every thread produced the same bits.
-template <class Fn>
-bool bitIdenticalOnThreads(size_t count, Fn fn, int threads = 4) {
-    std::vector<double> ref(count);
-    for (size_t i = 0; i < count; ++i) ref[i] = fn(i);
-
-    std::vector<std::vector<double>> out(threads, std::vector<double>(count));
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            for (size_t i = 0; i < count; ++i) out[t][i] = fn(i);
-        });
-    for (auto& th : pool) th.join();
-
-    for (const auto& o : out)
-        if (std::memcmp(o.data(), ref.data(), count * sizeof(double)) != 0) return false;
-    return true;
 }
 
 }  // namespace gluvane::surface_test

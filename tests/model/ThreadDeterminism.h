@@ -23,4 +23,16 @@ void expectBitIdenticalOnThreads(const Compute& compute, int threadCount = 6) {
     }
 }
 
+// The same check for a field sampled at n indexed points: fn(0) .. fn(n - 1).
+template <class Fn>
+void expectSameOnThreads(Fn fn, size_t n, int threadCount = 4) {
+    expectBitIdenticalOnThreads(
+        [&fn, n] {
+            std::vector<double> out(n);
+            for (size_t i = 0; i < n; ++i) out[i] = fn(i);
+            return out;
+        },
+        threadCount);
+}
+
 }  // namespace gluvane::threadcheck
