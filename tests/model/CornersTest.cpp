@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/SegmentGrid.h"
 #include "ThreadDeterminism.h"
 
@@ -250,10 +251,10 @@ TEST(CornerFoldMark, StrengthAndTanHalfFollowTheTurn) {
     struct Case {
         double turnDeg, strength, tanHalf;
     } cases[] = {
-        {13, (13 - 12) / 58.0, std::tan(6.5 * kDeg)},
-        {41, 0.5, std::tan(20.5 * kDeg)},
-        {-41, 0.5, std::tan(20.5 * kDeg)},
-        {120, 1.0, std::tan(60 * kDeg)},
+        {13, (13 - 12) / 58.0, pm::tan(6.5 * kDeg)},
+        {41, 0.5, pm::tan(20.5 * kDeg)},
+        {-41, 0.5, pm::tan(20.5 * kDeg)},
+        {120, 1.0, pm::tan(60 * kDeg)},
         {170, 1.0, 4.0},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "FieldTestSupport.h"
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 namespace {
@@ -84,7 +85,7 @@ protected:
         }
         FAIL() << "no lone fibre";
     }
-    double halfWidthAt(double depth) const { return rootHalf * std::pow(1.0 - depth / Lf, 0.7); }
+    double halfWidthAt(double depth) const { return rootHalf * pm::pow(1.0 - depth / Lf, 0.7); }
 };
 
 TEST_F(LoneFiber, TapersToItsTipAndThinsBelowThreeQuarterPixel) {
@@ -95,7 +96,7 @@ TEST_F(LoneFiber, TapersToItsTipAndThinsBelowThreeQuarterPixel) {
                           {4.0, 0.0, 0.76}, {4.0, 0.0, 0.74}, {1.0, 0.1, 0.0},  {1.0, 0.5, 0.0}};
     for (const Case& c : cases) {
         place(c.thickness, 17u);
-        const double q = c.halfWidth > 0.0 ? 1.0 - std::pow(c.halfWidth / rootHalf, 1.0 / 0.7) : c.q;
+        const double q = c.halfWidth > 0.0 ? 1.0 - pm::pow(c.halfWidth / rootHalf, 1.0 / 0.7) : c.q;
         const double depth = q * Lf;
         const double w = halfWidthAt(depth);
         if (w >= 0.75) {
@@ -224,7 +225,7 @@ double slotCoverage(int64_t j, double u, double depth, const FiberParams& p) {
     const double Lf = isLong ? p.length * (0.65 + 0.35 * r(5)) : p.length * (0.07 + 0.16 * r(5));
     if (depth >= Lf) return 0.0;
     const double q = depth / Lf;
-    const double w = 0.5 * T * (0.55 + 0.9 * r(13)) * std::pow(1.0 - q, 0.7);
+    const double w = 0.5 * T * (0.55 + 0.9 * r(13)) * pm::pow(1.0 - q, 0.7);
     if (w <= 1e-5) return 0.0;
     const double lambda = isLong ? 1.0 : 0.35;
     const double xc = x0 + hashSigned(K ^ 7u) * p.spread * lambda * depth +

@@ -9,6 +9,7 @@
 
 #include "FieldTestSupport.h"
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 namespace {
@@ -297,8 +298,8 @@ Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
     const uint32_t K = seed * kG;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37), theta = 6.28318530717959 * r(53);
-    return {(i + r(11)) * C,       (j + r(23)) * C,  (0.06 + 0.34 * (r37 * r37)) * C, std::cos(theta),
-            std::sin(theta),       0.55 * (r(67) - 0.5), 0.35 + 0.45 * r(83),         0.45 + 0.55 * r(97),
+    return {(i + r(11)) * C,       (j + r(23)) * C,  (0.06 + 0.34 * (r37 * r37)) * C, pm::cos(theta),
+            pm::sin(theta),       0.55 * (r(67) - 0.5), 0.35 + 0.45 * r(83),         0.45 + 0.55 * r(97),
             key * 131u + seed};
 }
 

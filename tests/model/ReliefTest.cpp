@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
 #include "SurfaceTestSupport.h"
 #include "ThreadDeterminism.h"
@@ -445,7 +446,7 @@ constexpr uint32_t kG = 0x9e3779b9u;
 
 int64_t wrappedIndex(int64_t i, int32_t n) { return n > 0 ? ((i % n) + n) % n : i; }
 
-double ridgeOf(double z, double gamma) { return 1.0 - z * z > 0.0 ? std::pow(1.0 - z * z, gamma) : 0.0; }
+double ridgeOf(double z, double gamma) { return 1.0 - z * z > 0.0 ? pm::pow(1.0 - z * z, gamma) : 0.0; }
 
 double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
     const double pc = 1.0 - P.creaseGap;
@@ -483,14 +484,14 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
             double ox = ax, oy = ay;
             if (k >= 1) {
                 const double delta = (hashUnit(B ^ 97u) - 0.3) * 1.1 * Lc;
-                ox = ax + delta * std::cos(th0);
-                oy = ay + delta * std::sin(th0);
+                ox = ax + delta * pm::cos(th0);
+                oy = ay + delta * pm::sin(th0);
             }
             const double dx = x - ox, dy = y - oy;
-            const double a = dx * std::cos(th) + dy * std::sin(th);
-            const double b = dy * std::cos(th) - dx * std::sin(th);
+            const double a = dx * pm::cos(th) + dy * pm::sin(th);
+            const double b = dy * pm::cos(th) - dx * pm::sin(th);
             if (k >= 1 && a < 0.0) continue;
-            double H = Lc / std::max(std::abs(std::sin(th)), 0.35) * (0.45 + 0.55 * hashUnit(B ^ 67u));
+            double H = Lc / std::max(std::abs(pm::sin(th)), 0.35) * (0.45 + 0.55 * hashUnit(B ^ 67u));
             if (k >= 1) H = H * beta[k];
             if (std::abs(a) > H) continue;
             const double r = hashUnit(B ^ 83u);
@@ -558,8 +559,8 @@ double referenceBubbleField(double x, double y, const SurfaceParams& P) {
             const double r = (0.06 + 0.62 * (u(37) * u(37) * u(37))) * C;
             const double phi = 3.14159265358979 * u(53);
             const double dx = x - mx, dy = y - my;
-            const double p = (dx * std::cos(phi) + dy * std::sin(phi)) / (r * (0.55 + 1.1 * u(67)));
-            const double s = (dy * std::cos(phi) - dx * std::sin(phi)) / r;
+            const double p = (dx * pm::cos(phi) + dy * pm::sin(phi)) / (r * (0.55 + 1.1 * u(67)));
+            const double s = (dy * pm::cos(phi) - dx * pm::sin(phi)) / r;
             const double q = p * p + s * s;
             if (q < 1.0) res = std::max(res, (1.0 - q) * (1.0 - q));
         }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Shading.h"
 #include "SurfaceTestSupport.h"
 #include "ThreadDeterminism.h"
@@ -99,7 +100,7 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
 
         double hl = -1.0;
         const double shade = shadeSurface(look, pt, &hl);
-        const double s = std::pow(hl / (1.4 * c.amount), 1.0 / std::max(c.hardness, 1.0));
+        const double s = pm::pow(hl / (1.4 * c.amount), 1.0 / std::max(c.hardness, 1.0));
         EXPECT_NEAR(s, 0.8900, 5e-5) << "light " << c.lightDeg << " tangent " << c.tangentDeg;
         EXPECT_NEAR(shade, 1.0 + hl, 1e-12);
     }
@@ -342,7 +343,7 @@ TEST(ShadingTest, BroadSheen) {
         pt.d = c.d;
         double hl = 0.0;
         const double shade = shadeSurface(look, pt, &hl);
-        const double expected = 0.8 * 0.18 * std::exp(-0.5 * c.r * c.r);
+        const double expected = 0.8 * 0.18 * pm::exp(-0.5 * c.r * c.r);
         EXPECT_NEAR(hl, expected, 1e-12) << "halfWidth " << c.halfWidth << " d " << c.d;
         EXPECT_NEAR(shade, 1.0 + expected, 1e-12);
     }
@@ -383,7 +384,7 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
         const double Lx = lx / ll, Ly = ly / ll, Lz = 0.72 / ll;
         const double Hl = std::sqrt(Lx * Lx + Ly * Ly + (Lz + 1.0) * (Lz + 1.0));
         const double s = (-gx * Lx - gy * Ly + Lz + 1.0) / nl / Hl;
-        const double hl = 1.4 * 0.5 * (s > 0.0 ? std::pow(s, 6.0) : 0.0);
+        const double hl = 1.4 * 0.5 * (s > 0.0 ? pm::pow(s, 6.0) : 0.0);
         const double g = std::sqrt(gx * gx + gy * gy);
         const double expected = 1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
         double got = -1.0;

@@ -10,6 +10,7 @@
 
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/PortableMath.h"
 #include "ThreadDeterminism.h"
 
 namespace gluvane {
@@ -176,8 +177,8 @@ TEST(BuildStrips, JitterAndTone) {
         SCOPED_TRACE(n);
         const Strip& st = s[n];
         const double a = aj * hashSigned((seed + 30011u) * 0x9e3779b9u ^ n);
-        EXPECT_EQ(st.dir.x, std::cos(a) * 1.0 - std::sin(a) * 0.0);
-        EXPECT_EQ(st.dir.y, std::sin(a) * 1.0 + std::cos(a) * 0.0);
+        EXPECT_EQ(st.dir.x, pm::cos(a) * 1.0 - pm::sin(a) * 0.0);
+        EXPECT_EQ(st.dir.y, pm::sin(a) * 1.0 + pm::cos(a) * 0.0);
         EXPECT_EQ(st.tone, 1.0 + tv * hashSigned((seed + 4441u) * 0x9e3779b9u ^ n));
         // The offset moves the origin along (-dir.y, dir.x), where across > 0
         const Vec2 P{40.0 * n, 0.0};

@@ -14,7 +14,11 @@ if(NOT wine_result EQUAL 0)
   message(FATAL_ERROR "${WINDOWS_PROGRAM} under wine failed (${wine_result}):\n${wine_errors}")
 endif()
 
-execute_process(COMMAND ${LINUX_PROGRAM} --compare ${WINDOWS_OUTPUT} --known ${KNOWN}
+set(known_args)
+if(KNOWN)
+  set(known_args --known ${KNOWN})
+endif()
+execute_process(COMMAND ${LINUX_PROGRAM} --compare ${WINDOWS_OUTPUT} ${known_args}
   RESULT_VARIABLE compare_result)
 if(NOT compare_result EQUAL 0)
   message(FATAL_ERROR "The Windows build's model results differ from this build's (see above)")

@@ -12,8 +12,8 @@
 //                                when every function agrees, except that the
 //                                named known differences may differ in up to
 //                                a quarter of their evaluations.
-// The inputs come from a fixed integer generator and only + - * / sqrt, so
-// both builds evaluate exactly the same inputs.
+// The inputs come from a fixed integer generator, exact bit patterns and
+// only + - * / sqrt, so both builds evaluate exactly the same inputs.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +33,7 @@
 #include "Gluvane/model/Grime.h"
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
 #include "Gluvane/model/SegmentGrid.h"
 #include "Gluvane/model/Shading.h"
@@ -184,12 +185,13 @@ uint64_t asWord(T v) {
 }
 
 // ---------------------------------------------------------------------------
-// Library math, over the ranges the model uses it
+// Math: the model's portable functions over the ranges the model uses them
+// and far beyond, and the exact library functions
 
 // f(x, y) at 4000 points: x in lo..hi for the first half and in wideLo..wideHi
 // for the second, y in 0..1 (an exponent 0.5..12 for pow, every fourth 0.7).
 template <class F>
-void libMath(Digest& d, uint64_t seed, double lo, double hi, double wideLo, double wideHi, F f) {
+void mathPoints(Digest& d, uint64_t seed, double lo, double hi, double wideLo, double wideHi, F f) {
     Rng rng(seed);
     for (int i = 0; i < 4000; ++i) {
         double x = i < 2000 ? rng.range(lo, hi) : rng.range(wideLo, wideHi);
@@ -200,34 +202,64 @@ void libMath(Digest& d, uint64_t seed, double lo, double hi, double wideLo, doub
     }
 }
 
-void libSin(Digest& d) {
-    libMath(d, 101, -7.0, 7.0, -2000.0, 2000.0, [](Digest& o, double x, double) { o.out(std::sin(x)); });
+// A double of random sign and mantissa with a binary exponent in lo..hi,
+// built from its bits.
+double anyMagnitude(Rng& rng, int32_t lo, int32_t hi) {
+    const uint64_t exponent = static_cast<uint64_t>(rng.integer(lo, hi) + 1023);
+    const uint64_t sign = rng.next() >> 63;
+    return doubleOf((sign << 63) | (exponent << 52) | (rng.next() >> 12));
 }
-void libCos(Digest& d) {
-    libMath(d, 102, -7.0, 7.0, -2000.0, 2000.0, [](Digest& o, double x, double) { o.out(std::cos(x)); });
+
+// Special arguments every function must treat alike.
+const double kSpecialArgs[] = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 1e-300, 5e-324, 1e300,
+                               1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, 709.78, -745.1, 3.141592653589793,
+                               1.5707963267948966, 6381956970095103.0 * 0x1p797};
+
+void pmSin(Digest& d) {
+    mathPoints(d, 101, -7.0, 7.0, -1e6, 1e6, [](Digest& o, double x, double) { o.out(pm::sin(x)); });
 }
-void libTan(Digest& d) {
-    libMath(d, 103, -1.6, 1.6, -1.6, 1.6, [](Digest& o, double x, double) { o.out(std::tan(x)); });
+void pmCos(Digest& d) {
+    mathPoints(d, 102, -7.0, 7.0, -1e6, 1e6, [](Digest& o, double x, double) { o.out(pm::cos(x)); });
 }
-void libAtan(Digest& d) {
-    libMath(d, 104, -4.0, 4.0, -1e3, 1e3, [](Digest& o, double x, double) { o.out(std::atan(x)); });
+void pmTan(Digest& d) {
+    mathPoints(d, 103, -1.6, 1.6, -2000.0, 2000.0, [](Digest& o, double x, double) { o.out(pm::tan(x)); });
 }
-void libAtan2(Digest& d) {
-    libMath(d, 105, -1.0, 1.0, -1.0, 1.0,
-            [](Digest& o, double x, double y) { o.out(std::atan2(2.0 * y - 1.0, x)); });
+void pmAtan(Digest& d) {
+    mathPoints(d, 104, -4.0, 4.0, -1e3, 1e3, [](Digest& o, double x, double) { o.out(pm::atan(x)); });
 }
-void libAcos(Digest& d) {
-    libMath(d, 106, -1.0, 1.0, -1.0, 1.0, [](Digest& o, double x, double) { o.out(std::acos(x)); });
+void pmAtan2(Digest& d) {
+    mathPoints(d, 105, -1.0, 1.0, -1.0, 1.0,
+               [](Digest& o, double x, double y) { o.out(pm::atan2(2.0 * y - 1.0, x)); });
 }
-void libPow(Digest& d) {
-    libMath(d, 107, 0.0, 1.0, 0.0, 1.0,
-            [](Digest& o, double x, double y) { o.out(std::pow(x, y == 0.7 ? y : 0.5 + 11.5 * y)); });
+void pmAcos(Digest& d) {
+    mathPoints(d, 106, -1.0, 1.0, -1.0, 1.0, [](Digest& o, double x, double) { o.out(pm::acos(x)); });
 }
-void libExp(Digest& d) {
-    libMath(d, 108, -60.0, 0.0, -700.0, 0.0, [](Digest& o, double x, double) { o.out(std::exp(x)); });
+void pmPow(Digest& d) {
+    mathPoints(d, 107, 0.0, 1.0, 0.0, 1.0,
+               [](Digest& o, double x, double y) { o.out(pm::pow(x, y == 0.7 ? y : 0.5 + 11.5 * y)); });
 }
+void pmExp(Digest& d) {
+    mathPoints(d, 108, -60.0, 0.0, -745.0, 709.0, [](Digest& o, double x, double) { o.out(pm::exp(x)); });
+}
+
+// Every function at magnitudes 2^-1074..2^1023 and at the special arguments.
+void pmWide(Digest& d) {
+    Rng rng(110);
+    const size_t nSpecial = sizeof kSpecialArgs / sizeof kSpecialArgs[0];
+    for (int i = 0; i < 4000; ++i) {
+        const bool special = i < static_cast<int>(nSpecial * nSpecial);
+        const double x = special ? kSpecialArgs[i / nSpecial] : anyMagnitude(rng, -1074 + 52, 1023);
+        const double y = special ? kSpecialArgs[i % nSpecial] : anyMagnitude(rng, -30, 30);
+        const double unit = x / (1.0 + std::abs(x));
+        d.in(x).in(y);
+        d.out(pm::sin(x)).out(pm::cos(x)).out(pm::tan(x)).out(pm::atan(x)).out(pm::atan2(y, x));
+        d.out(pm::acos(special ? x : unit)).out(pm::exp(special ? x : y)).out(pm::pow(std::abs(x), y));
+        d.out(pm::pow(x, special ? y : static_cast<double>(rng.integer(-40, 40)))).end();
+    }
+}
+
 void libSqrtFloor(Digest& d) {
-    libMath(d, 109, -1e6, 1e6, -1e12, 1e12, [](Digest& o, double x, double) {
+    mathPoints(d, 109, -1e6, 1e6, -1e12, 1e12, [](Digest& o, double x, double) {
         o.out(std::sqrt(std::abs(x))).out(std::floor(x)).out(std::trunc(x));
     });
 }
@@ -769,14 +801,15 @@ struct Section {
 };
 
 const Section kSections[] = {
-    {"std::sin", libSin},
-    {"std::cos", libCos},
-    {"std::tan", libTan},
-    {"std::atan", libAtan},
-    {"std::atan2", libAtan2},
-    {"std::acos", libAcos},
-    {"std::pow", libPow},
-    {"std::exp", libExp},
+    {"pm::sin", pmSin},
+    {"pm::cos", pmCos},
+    {"pm::tan", pmTan},
+    {"pm::atan", pmAtan},
+    {"pm::atan2", pmAtan2},
+    {"pm::acos", pmAcos},
+    {"pm::pow", pmPow},
+    {"pm::exp", pmExp},
+    {"pm::wide", pmWide},
     {"std::sqrt/floor/trunc", libSqrtFloor},
     {"wangHash/hashUnit/hashSigned", noiseHash},
     {"fade/smoothstep/cellIndex/turnRamp", noiseShapes},

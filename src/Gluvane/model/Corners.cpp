@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gluvane/model/PortableMath.h"
+
 namespace gluvane {
 
 namespace {
@@ -15,7 +17,7 @@ inline double foldIncrement(const Polyline& line, size_t k) {
 }
 
 // Turn magnitude of a joint with fold increment f; stops at 2*atan(4).
-inline double foldTurn(double f) { return std::abs(2.0 * std::atan(f / 2.0)); }
+inline double foldTurn(double f) { return std::abs(2.0 * pm::atan(f / 2.0)); }
 
 // Half the seam jump of one joint, faded over the tuck length W and reduced
 // at sharp turns unless softened. A joint at W or more from its mitre line
@@ -43,7 +45,7 @@ struct FoldJoint {
 };
 
 inline bool foldJoint(Vec2 dirA, Vec2 dirB, Vec2 join, Vec2 pos, Vec2 p, FoldJoint& out) {
-    double theta = std::acos(std::clamp(dot(dirB, dirA), -1.0, 1.0));
+    double theta = pm::acos(std::clamp(dot(dirB, dirA), -1.0, 1.0));
     if (!(theta > kTurnRampStart)) return false;
     double jl = len(join);
     if (!(jl >= 1e-9)) return false;
@@ -60,7 +62,7 @@ inline void takeJoint(CornerFold& cf, const FoldJoint& jt, Vec2 T, double d, dou
     cf.strength = turnRamp(jt.theta);
     cf.inside = clamp01((1.0 + jt.sigma * d / c) / 2.0);
     cf.frame = Vec2{dot(T, jt.n), cross(T, jt.n)};
-    cf.tanHalf = std::min(4.0, std::abs(std::tan(jt.theta / 2.0)));
+    cf.tanHalf = std::min(4.0, std::abs(pm::tan(jt.theta / 2.0)));
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ FoldChain buildFoldChain(const Polyline& line, double angle, bool enabled, doubl
     if (!enabled || n < 2 || line.points.size() < n + 1) return chain;
 
     // Mirror the along-coordinate at every joint sharper than the angle
-    const double cosA = std::cos(angle);
+    const double cosA = pm::cos(angle);
     double side = 1.0, so = 0.0, vo = 0.0;
     for (size_t i = 1; i < n; ++i) {
         if (dot(line.segs[i - 1].dir, line.segs[i].dir) < cosA) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -45,7 +46,7 @@ double fiberField(double u, double depth, const FiberParams& P) {
 
         // Taper towards the tip
         double q = depth / Lf;
-        double w = 0.5 * T * (0.55 + 0.9 * hashUnit(K ^ 13u)) * std::pow(1.0 - q, 0.7);
+        double w = 0.5 * T * (0.55 + 0.9 * hashUnit(K ^ 13u)) * pm::pow(1.0 - q, 0.7);
         if (w <= 1e-5) continue;
 
         // Lean and bend of the centre line at this depth

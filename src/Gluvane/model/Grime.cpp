@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Vec2.h"
 
 namespace gluvane {
@@ -116,7 +117,7 @@ double lintField(double x, double y, double cell, double density, uint32_t seed,
         double r37 = c.r(37);
         double L = (0.06 + 0.34 * (r37 * r37)) * C;
         double theta = 6.28318530717959 * c.r(53);
-        double cs = std::cos(theta), sn = std::sin(theta);
+        double cs = pm::cos(theta), sn = pm::sin(theta);
         double a = d.x * cs + d.y * sn;
         double b = -d.x * sn + d.y * cs;
         if (std::abs(a) > L) return 0.0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -48,8 +49,8 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
     if (!closed && nseg >= 2) {
         for (size_t k = 1; k + 1 < n; ++k) {
             Vec2 a = pl.segs[k - 1].dir, b = pl.segs[k].dir;
-            double turn = std::atan2(cross(a, b), dot(a, b));
-            pl.segs[k].foldAcc = pl.segs[k - 1].foldAcc + 2.0 * std::clamp(std::tan(turn / 2.0), -4.0, 4.0);
+            double turn = pm::atan2(cross(a, b), dot(a, b));
+            pl.segs[k].foldAcc = pl.segs[k - 1].foldAcc + 2.0 * std::clamp(pm::tan(turn / 2.0), -4.0, 4.0);
             Vec2 ab = a - b;
             double lab = len(ab);
             if (lab > 1e-6) {

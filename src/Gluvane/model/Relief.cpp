@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -42,7 +43,7 @@ inline uint32_t key32(int64_t i) { return static_cast<uint32_t>(i); }
 // (1 - z^2)^gamma inside the unit interval, else 0.
 inline double ridgeProfile(double z, double gamma) {
     double o = 1.0 - z * z;
-    return o > 0.0 ? std::pow(o, gamma) : 0.0;
+    return o > 0.0 ? pm::pow(o, gamma) : 0.0;
 }
 
 // Branch table: presence threshold, angle factor and length factor; index 0
@@ -254,8 +255,8 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
                 // Angle, origin on the main crease and half-length, once
                 if (!framed) {
                     if (!haveTrig) {
-                        cos0 = std::cos(th0);
-                        sin0 = std::sin(th0);
+                        cos0 = pm::cos(th0);
+                        sin0 = pm::sin(th0);
                         haveTrig = true;
                     }
                     k.ox = ax;
@@ -265,8 +266,8 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
                     if (k.branch) {
                         double th = kBranchAlpha[kIdx] * th0;
                         if (std::abs(th) < 0.55) th = th < 0.0 ? -0.55 : 0.55;
-                        k.ct = std::cos(th);
-                        k.st = std::sin(th);
+                        k.ct = pm::cos(th);
+                        k.st = pm::sin(th);
                         k.ox = ax + delta * cos0;
                         k.oy = ay + delta * sin0;
                     }
@@ -305,7 +306,7 @@ double weaveField(double x, double y, const SurfaceParams& P) {
     // Row, row tone and across profile
     const int64_t j = cellOf(y / Rh);
     const double tr = 0.72 + 0.56 * hashUnit(((P.seed + 6101u) * G) ^ key32(j));
-    const double lambda = 0.5 - 0.5 * std::cos(kTwoPi * y / Rh);
+    const double lambda = 0.5 - 0.5 * pm::cos(kTwoPi * y / Rh);
 
     // Brick-offset cell
     const double E = x / Cl + ((j & 1) != 0 ? 0.5 : 0.0);
@@ -314,7 +315,7 @@ double weaveField(double x, double y, const SurfaceParams& P) {
     // Thread and knot
     double L = 0.55 * tr * lambda;
     const double kh = hashUnit(((P.seed + 8291u) * G) ^ (131u * key32(i) + key32(j)));
-    if (kh > 0.42) L = L + (kh - 0.42) * 0.6 * lambda * (0.5 - 0.5 * std::cos(kTwoPi * E));
+    if (kh > 0.42) L = L + (kh - 0.42) * 0.6 * lambda * (0.5 - 0.5 * pm::cos(kTwoPi * E));
 
     // Fibre noise
     L = L + 0.16 * valueNoise2(f1.freq * x, y / (0.42 * Rh), P.seed + 4211u, f1.period) +
@@ -377,7 +378,7 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
 
             // Elliptical dome
             const double phi = 3.14159265358979 * hashUnit(S ^ (o + 53u));
-            const double cp = std::cos(phi), sp = std::sin(phi);
+            const double cp = pm::cos(phi), sp = pm::sin(phi);
             const double p = (dx * cp + dy * sp) / along;
             const double s = (dy * cp - dx * sp) / r;
             const double q = p * p + s * s;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -66,7 +67,7 @@ double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* 
     const double Hx = Lx, Hy = Ly, Hz = Lz + 1.0;
     const double Hl = std::sqrt(Hx * Hx + Hy * Hy + Hz * Hz);
     const double s = (nx * Hx + ny * Hy + nz * Hz) / Hl;
-    const double gloss = s > 0.0 ? std::pow(s, std::max(look.sheenHardness, 1.0)) : 0.0;
+    const double gloss = s > 0.0 ? pm::pow(s, std::max(look.sheenHardness, 1.0)) : 0.0;
     const double hl = 1.4 * look.sheenAmount * gloss;
 
     // Diffuse relative to flat, and slope darkening
@@ -92,7 +93,7 @@ double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* 
     if (look.broadSheen > 0.0) {
         const double r = (point.halfWidth > 1e-6 ? point.d / point.halfWidth + 0.2 : 0.2) /
                          std::max(look.sheenWidth, 0.15);
-        const double b = look.broadSheen * 0.18 * std::exp(-0.5 * (r * r));
+        const double b = look.broadSheen * 0.18 * pm::exp(-0.5 * (r * r));
         hlOut += b;
         shade += b;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -17,7 +18,7 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
     if (pts.size() < 2 || !(line.length > 0.0) || maxStrips <= 0) return strips;
 
     // Key bases of the angle, tone and offset jitter
-    const double cosA = std::cos(cornerAngle);
+    const double cosA = pm::cos(cornerAngle);
     const uint32_t Ka = (seed + 30011u) * kHashG;
     const uint32_t Kt = (seed + 4441u) * kHashG;
     const uint32_t Ko = (seed + 40009u) * kHashG;
@@ -56,7 +57,7 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
         // Angle jitter turns the strip about its first path point
         if (angleJitter != 0.0) {
             double a = angleJitter * hashSigned(Ka ^ n);
-            double ca = std::cos(a), sa = std::sin(a);
+            double ca = pm::cos(a), sa = pm::sin(a);
             m = Vec2{ca * m.x - sa * m.y, sa * m.x + ca * m.y};
         }
 
