@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Gluvane/model/Corners.h"
@@ -20,13 +21,20 @@ Polyline zigzag() {
     return buildPolyline(pts, false);
 }
 
+// A gentle wave of 200 joints of about one degree each, as a flattened curve.
+Polyline wave() {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 200; ++i) pts.push_back({10.0 * i, 30.0 + 30.0 * std::sin(0.05 * i)});
+    return buildPolyline(pts, false);
+}
+
 // Grid samples of a row of pixels along the band.
 struct Pixels {
-    Polyline line = zigzag();
+    Polyline line;
     SegmentGrid grid;
     std::vector<Sample> samples;
     std::vector<Vec2> pos;
-    Pixels() {
+    explicit Pixels(Polyline path) : line(std::move(path)) {
         grid.build(line, 40.0);
         for (int i = 0; i < 4096; ++i) {
             Vec2 p{0.5 * i, 30.0 + 25.0 * std::sin(0.01 * i)};
@@ -39,7 +47,12 @@ struct Pixels {
 };
 
 const Pixels& pixels() {
-    static const Pixels px;
+    static const Pixels px(zigzag());
+    return px;
+}
+
+const Pixels& wavePixels() {
+    static const Pixels px(wave());
     return px;
 }
 
@@ -55,8 +68,7 @@ void BM_MitreAt(benchmark::State& state) {
 }
 BENCHMARK(BM_MitreAt);
 
-void BM_CornerFoldMark(benchmark::State& state) {
-    const Pixels& px = pixels();
+void runCornerFoldMark(benchmark::State& state, const Pixels& px) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -64,7 +76,12 @@ void BM_CornerFoldMark(benchmark::State& state) {
         if (++i == px.samples.size()) i = 0;
     }
 }
+
+void BM_CornerFoldMark(benchmark::State& state) { runCornerFoldMark(state, pixels()); }
 BENCHMARK(BM_CornerFoldMark);
+
+void BM_CornerFoldMarkGentleCurve(benchmark::State& state) { runCornerFoldMark(state, wavePixels()); }
+BENCHMARK(BM_CornerFoldMarkGentleCurve);
 
 void BM_BuildStrips(benchmark::State& state) {
     const Polyline& line = pixels().line;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -263,6 +264,26 @@ TEST(CornerFoldMark, StrengthAndTanHalfFollowTheTurn) {
         EXPECT_NEAR(cf.strength, c.strength, 1e-9) << c.turnDeg;
         EXPECT_NEAR(cf.tanHalf, c.tanHalf, 1e-9) << c.turnDeg;
     }
+}
+
+// Around 12 degrees a joint is marked exactly when the acos of its turn's
+// cosine passes the ramp's start, to the last bit of the direction vectors.
+TEST(CornerFoldMark, MarkedExactlyPastTheRampStart) {
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> offset(-2e-7, 2e-7);
+    int marked = 0, unmarked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double turn = kTurnRampStart + offset(rng);
+        const Vec2 b{pm::cos(turn), pm::sin(turn)};
+        const Polyline pl = buildPolyline({{0, 0}, {10, 0}, Vec2{10, 0} + 10.0 * b}, false);
+        const double theta = pm::acos(std::clamp(dot(pl.segs[1].dir, pl.segs[0].dir), -1.0, 1.0));
+        const CornerFold cf = cornerFoldMark(pl, sampleOn(0, pl.segs[0].dir, 0.0), 9, 0, 3.0);
+        const bool expectMark = theta > kTurnRampStart;
+        ASSERT_EQ(cf.along != 1e9, expectMark) << std::hexfloat << turn;
+        (expectMark ? marked : unmarked)++;
+    }
+    EXPECT_GT(marked, 1000);
+    EXPECT_GT(unmarked, 1000);
 }
 
 TEST(BuildFoldChain, NeutralChains) {

@@ -44,8 +44,15 @@ struct FoldJoint {
     Vec2 n;
 };
 
+// Cosine above which a turn is certainly below the ramp's start: cos(12
+// degrees) plus a margin far wider than acos's rounding, so gentle joints
+// (nearly all of a flattened curve) skip the acos without changing a result.
+constexpr double kGentleTurnCos = 0.9781476007338057 + 1e-9;
+
 inline bool foldJoint(Vec2 dirA, Vec2 dirB, Vec2 join, Vec2 pos, Vec2 p, FoldJoint& out) {
-    double theta = pm::acos(std::clamp(dot(dirB, dirA), -1.0, 1.0));
+    const double cosTurn = std::clamp(dot(dirB, dirA), -1.0, 1.0);
+    if (cosTurn > kGentleTurnCos) return false;
+    double theta = pm::acos(cosTurn);
     if (!(theta > kTurnRampStart)) return false;
     double jl = len(join);
     if (!(jl >= 1e-9)) return false;
