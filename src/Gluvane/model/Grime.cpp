@@ -36,12 +36,7 @@ double scatterMax(double x, double y, double C, int32_t period, double density, 
     // Column parts of the keys, from the wrapped column index
     uint32_t columnKey[3];
     for (int64_t d = 0; d < 3; ++d) {
-        int64_t iw = ix - 1 + d;
-        if (period > 0) {
-            iw %= period;
-            if (iw < 0) iw += period;
-        }
-        columnKey[d] = static_cast<uint32_t>(iw) * 73856093u;
+        columnKey[d] = static_cast<uint32_t>(detail::wrapCell(ix - 1 + d, period)) * 73856093u;
     }
 
     double result = 0.0;

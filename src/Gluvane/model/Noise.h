@@ -52,8 +52,17 @@ inline int32_t cellIndex(double f) {
     return static_cast<int32_t>(f);
 }
 
+// Cell index i wrapped into 0..p-1 (the non-negative remainder) when the
+// period p is above 0, else i unchanged. Every texture that repeats along the
+// tape wraps its column indices this way.
+inline int64_t wrapCell(int64_t i, int64_t p) {
+    if (p <= 0) return i;
+    int64_t r = i % p;
+    return r < 0 ? r + p : r;
+}
+
 // The two corner indices of cell i as 32-bit key patterns: wrapped into
-// 0..p-1 (non-negative remainder) when p > 0, else i and i + 1.
+// 0..p-1 when p > 0, else i and i + 1.
 struct CellCorners {
     uint32_t i0;
     uint32_t i1;
@@ -61,8 +70,7 @@ struct CellCorners {
 
 inline CellCorners cellCorners(int32_t i, int64_t p) {
     if (p > 0) {
-        int64_t r = static_cast<int64_t>(i) % p;
-        if (r < 0) r += p;
+        int64_t r = wrapCell(i, p);
         int64_t r1 = r + 1 == p ? 0 : r + 1;
         return {static_cast<uint32_t>(r), static_cast<uint32_t>(r1)};
     }

@@ -30,12 +30,6 @@ static_assert(3623u * G == 0x231ba92fu && 7717u * G == 0x5e4845bdu, "dot and bub
 // floor(v) as a cell index; widened so that neighbour loops cannot overflow.
 inline int64_t cellOf(double v) { return detail::cellIndex(std::floor(v)); }
 
-// Cell index wrapped into 0..n-1 (non-negative remainder) when n > 0.
-inline int64_t wrapIndex(int64_t i, int32_t n) {
-    if (n <= 0) return i;
-    int64_t r = i % n;
-    return r < 0 ? r + n : r;
-}
 
 // A cell index as its 32-bit key pattern.
 inline uint32_t key32(int64_t i) { return static_cast<uint32_t>(i); }
@@ -195,7 +189,7 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
 
     for (int64_t c = cLo; c <= cHi; ++c) {
         // Column key and presence
-        const int64_t cw = wrapIndex(c, L.n);
+        const int64_t cw = detail::wrapCell(c, L.n);
         const uint32_t sigma = P.seed + 7919u * (key32(cw) + 8192u);
         const uint32_t A = sigma * G;
         if (!(hashUnit(A) <= L.pc)) continue;
@@ -310,7 +304,7 @@ double weaveField(double x, double y, const SurfaceParams& P) {
 
     // Brick-offset cell
     const double E = x / Cl + ((j & 1) != 0 ? 0.5 : 0.0);
-    const int64_t i = wrapIndex(cellOf(E), cell.period);
+    const int64_t i = detail::wrapCell(cellOf(E), cell.period);
 
     // Thread and knot
     double L = 0.55 * tr * lambda;
@@ -327,7 +321,7 @@ double weaveField(double x, double y, const SurfaceParams& P) {
         const double ew = ecell.cell;
         const double eh = std::max(P.embossH, 1.0);
         const int64_t cx = cellOf(x / ew), cy = cellOf(y / eh);
-        const int64_t ix = wrapIndex(cx, ecell.period);
+        const int64_t ix = detail::wrapCell(cx, ecell.period);
         const uint32_t id = 7919u * key32(ix) + key32(cy);
         if (hashUnit(((P.seed + 3623u) * G) ^ id) > 0.06) {
             const uint32_t S = P.seed * G;
@@ -360,7 +354,7 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
     for (int64_t j = iy0 - 1; j <= iy0 + 1; ++j) {
         for (int64_t i = ix0 - 1; i <= ix0 + 1; ++i) {
             // Cell key and presence
-            const int64_t iw = wrapIndex(i, cell.period);
+            const int64_t iw = detail::wrapCell(i, cell.period);
             const uint32_t o = (key32(j) * 19349663u) ^ (key32(iw) * 73856093u);
             if (!(hashUnit(Sb ^ o) <= P.bubbleDensity)) continue;
 
