@@ -30,7 +30,6 @@ static_assert(3623u * G == 0x231ba92fu && 7717u * G == 0x5e4845bdu, "dot and bub
 // floor(v) as a cell index; widened so that neighbour loops cannot overflow.
 inline int64_t cellOf(double v) { return detail::cellIndex(std::floor(v)); }
 
-
 // A cell index as its 32-bit key pattern.
 inline uint32_t key32(int64_t i) { return static_cast<uint32_t>(i); }
 
