@@ -7,7 +7,7 @@ set(GLUVANE_PIPL_DIR ${CMAKE_CURRENT_BINARY_DIR}/pipl)
 set(GLUVANE_PIPL ${GLUVANE_PIPL_DIR}/Gluvane.pipl)
 set(GLUVANE_PIPL_GEN_SOURCE ${PROJECT_SOURCE_DIR}/tools/pipl/GenPiPL.cpp)
 set(GLUVANE_PIPL_INCLUDES
-  ${PROJECT_SOURCE_DIR}/src/Gluvane ${PROJECT_SOURCE_DIR}/sdk)
+  ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/sdk)
 
 # The generator runs on the build machine. In a cross build it is compiled
 # with the build machine's compiler; the depfile tracks Registration.h and the

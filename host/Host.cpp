@@ -1,6 +1,6 @@
-#include "Host.h"
+#include "host/Host.h"
 
-#include "HostCallbacks.h"
+#include "host/HostCallbacks.h"
 
 
 namespace host {

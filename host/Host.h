@@ -18,10 +18,10 @@
 
 #include "PF_Effect.h"
 #include "PF_Suites.h"
-#include "PluginLibrary.h"
-#include "Project.h"
-#include "SuiteRegistry.h"
-#include "World.h"
+#include "host/PluginLibrary.h"
+#include "host/Project.h"
+#include "host/SuiteRegistry.h"
+#include "host/World.h"
 
 #include <deque>
 #include <memory>

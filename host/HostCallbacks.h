@@ -3,7 +3,7 @@
 // Internal to the host library: the C-callable functions that the plug-in
 // reaches, and the records that tie an opaque handle back to its Host.
 
-#include "Host.h"
+#include "host/Host.h"
 
 struct PF_ProgressInfo_ {
     host::Host* host;

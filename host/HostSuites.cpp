@@ -1,8 +1,8 @@
 // The host's C-callable side: the registration callback, the callbacks of
 // the input record, the basic suite and the suites it hands out.
 
-#include "HostCallbacks.h"
-#include "Iterate.h"
+#include "host/HostCallbacks.h"
+#include "host/Iterate.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Iterate.h"
+#include "host/Iterate.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "SuiteRegistry.h"
+#include "host/SuiteRegistry.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 // out_data is not null) and throws PF_Err_SUITE_NOT_ACQUIRED (13) as a PF_Err.
 #pragma once
 
-#include "SuiteHandler.h"
+#include "Util/SuiteHandler.h"
 
 // Untyped acquire and release behind ScopedSuite
 const void* AcquireScopedSuite(const PF_InData* in_data, PF_OutData* out_data, const char* name,

@@ -1,8 +1,8 @@
 // Suite access for one command: the suite handler and the scoped suite.
 
-#include "SuiteHandler.h"
+#include "Util/SuiteHandler.h"
 
-#include "ScopedSuite.h"
+#include "Util/ScopedSuite.h"
 
 #include <cstring>
 

@@ -1,17 +1,21 @@
 // Gluvane entry points: registration, command dispatch, About and global
 // set-up.
 
-#include "Gluvane.h"
+#include "Gluvane/Gluvane.h"
 
-#include "SuiteHandler.h"
-#include "Gluvane_Strings.h"
-#include "Params.h"
-#include "Registration.h"
+#include "Util/SuiteHandler.h"
+#include "Gluvane/Gluvane_Strings.h"
+#include "Gluvane/Params.h"
+#include "Gluvane/Registration.h"
 
 #include <cstdio>
 #include <new>
 
+namespace gluvane {
+
 AEGP_PluginID g_gluvane_plugin_id = 0;
+
+}  // namespace gluvane
 
 // Registration Entry Point
 PF_Err PluginDataEntryFunction2(PF_PluginDataPtr handle, PF_PluginDataCB2 callback,
@@ -24,13 +28,15 @@ PF_Err PluginDataEntryFunction2(PF_PluginDataPtr handle, PF_PluginDataCB2 callba
                     gluvane::kReservedInfoCall, gluvane::kSupportURL);
 }
 
+namespace gluvane {
+
 // About: name, version and description in the host's message buffer
 PF_Err About(PF_OutData* out_data) {
     if (!out_data)
         return PF_Err_NONE;
     std::snprintf(out_data->return_msg, sizeof(out_data->return_msg), "%s v%d.%d.%d\r%s",
-                  GetStringPtr(STR_NAME), int(gluvane::kVersionMajor),
-                  int(gluvane::kVersionMinor), int(gluvane::kVersionFix),
+                  GetStringPtr(STR_NAME), int(kVersionMajor),
+                  int(kVersionMinor), int(kVersionFix),
                   GetStringPtr(STR_DESCRIPTION));
     return PF_Err_NONE;
 }
@@ -38,16 +44,16 @@ PF_Err About(PF_OutData* out_data) {
 // Global Set-up: version, flags and registration with the plug-in registry
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     if (out_data) {
-        out_data->my_version = gluvane::kVersionWord;
-        out_data->out_flags2 = gluvane::kOutFlags2;
-        out_data->out_flags = gluvane::kOutFlags;
+        out_data->my_version = kVersionWord;
+        out_data->out_flags2 = kOutFlags2;
+        out_data->out_flags = kOutFlags;
     }
 
     AEGP_SuiteHandler suites(in_data ? in_data->pica_basicP : nullptr);
     const AEGP_UtilitySuite13* utility = suites.UtilitySuite13();
     // The host writes the id in place; a refusal is not an error of set-up
     if (utility->AEGP_RegisterWithAEGP)
-        utility->AEGP_RegisterWithAEGP(nullptr, gluvane::kDisplayName, &g_gluvane_plugin_id);
+        utility->AEGP_RegisterWithAEGP(nullptr, kDisplayName, &g_gluvane_plugin_id);
     return PF_Err_NONE;
 }
 
@@ -83,13 +89,15 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 
 }  // namespace
 
+}  // namespace gluvane
+
 // Command Entry Point
 PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                   PF_LayerDef* output, void* extra) {
     // Handlers throw host error codes; their suite handlers release on the
     // way out. Nothing else may cross into the host.
     try {
-        return Dispatch(cmd, in_data, out_data, params, output, extra);
+        return gluvane::Dispatch(cmd, in_data, out_data, params, output, extra);
     } catch (PF_Err err) {
         return err;
     } catch (const std::bad_alloc&) {

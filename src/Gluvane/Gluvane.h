@@ -27,6 +27,8 @@ GLUVANE_EXPORT PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out
 
 }  // extern "C"
 
+namespace gluvane {
+
 // The effect's id in the host's plug-in registry; 0 until global set-up
 // registers the effect. Written by global set-up only.
 extern AEGP_PluginID g_gluvane_plugin_id;
@@ -34,3 +36,5 @@ extern AEGP_PluginID g_gluvane_plugin_id;
 // Command handlers of the entry point
 PF_Err About(PF_OutData* out_data);
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data);
+
+}  // namespace gluvane

@@ -1,11 +1,12 @@
 // Gluvane parameter set-up: every parameter is a row of one constant table,
 // declared to the host in table order.
-#include "Params.h"
+#include "Gluvane/Params.h"
 
-#include "Gluvane_Strings.h"
+#include "Gluvane/Gluvane_Strings.h"
 
 #include <cstring>
 
+namespace gluvane {
 namespace {
 
 // Kinds of parameter rows
@@ -408,3 +409,5 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* /*para
     out_data->num_params = PARAM_COUNT;
     return PF_Err_NONE;
 }
+
+}  // namespace gluvane

@@ -4,6 +4,8 @@
 
 #include "PF_Effect.h"
 
+namespace gluvane {
+
 // Positions in the host's parameter array. The order is persistent: the host
 // saves each parameter under its id, which is its index + 1.
 enum ParamIndex {
@@ -174,3 +176,5 @@ enum ParamIndex {
 
 // Declares every parameter to the host through its add_param callback.
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);
+
+}  // namespace gluvane

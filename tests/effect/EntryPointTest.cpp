@@ -2,7 +2,7 @@
 // host application drives them: registration, About, global set-up and the
 // commands that have no handler.
 
-#include "Gluvane.h"
+#include "Gluvane/Gluvane.h"
 #include "HostFixture.h"
 
 #include <climits>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace gluvane;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A test fixture that loads the built plug-in into a stand-in host, and
 // helpers shared by the tests that drive the plug-in through it.
 
-#include "Host.h"
+#include "host/Host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of the parameter set as the host receives it.
 #include "HostFixture.h"
-#include "Params.h"
+#include "Gluvane/Params.h"
 
-#include "Gluvane_Strings.h"
+#include "Gluvane/Gluvane_Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace gluvane;
 
 namespace {
 

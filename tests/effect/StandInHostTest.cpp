@@ -1,10 +1,10 @@
 // The stand-in host's own machinery, which the effect tests rely on: suite
 // bookkeeping, worlds and the row-parallel iteration.
 
-#include "Iterate.h"
-#include "Project.h"
-#include "SuiteRegistry.h"
-#include "World.h"
+#include "host/Iterate.h"
+#include "host/Project.h"
+#include "host/SuiteRegistry.h"
+#include "host/World.h"
 
 #include <gtest/gtest.h>
 

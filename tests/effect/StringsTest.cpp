@@ -1,11 +1,13 @@
 // Tests of the string table and its lookup.
-#include "Gluvane_Strings.h"
+#include "Gluvane/Gluvane_Strings.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
+
+using namespace gluvane;
 
 namespace {
 

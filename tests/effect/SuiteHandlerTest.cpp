@@ -1,8 +1,8 @@
 // Suite access: the suite handler and the scoped suite against a fake basic
 // suite that records every acquire and release.
 
-#include "SuiteHandler.h"
-#include "ScopedSuite.h"
+#include "Util/SuiteHandler.h"
+#include "Util/ScopedSuite.h"
 
 #include <gtest/gtest.h>
 

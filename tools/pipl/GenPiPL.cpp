@@ -6,7 +6,7 @@
 // property count), then property records packed one after the other: vendor
 // '8BIM', key, 32-bit id 0, 32-bit data length, the data, zero bytes up to the
 // next multiple of 4. Integers are little-endian.
-#include "Registration.h"
+#include "Gluvane/Registration.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace gluvane {
+
 // Ids of the table's entries. A parameter's name id is not derived from its
 // position in the parameter list.
 enum StringId {
@@ -170,3 +172,5 @@ extern const StringEntry g_strs[STR_COUNT];
 // Returns the text whose entry has the given id, or an empty text when no
 // entry has it. Never returns null.
 const char* GetStringPtr(int id);
+
+}  // namespace gluvane

@@ -1,5 +1,7 @@
 // Gluvane string table.
-#include "Gluvane_Strings.h"
+#include "Gluvane/Gluvane_Strings.h"
+
+namespace gluvane {
 
 // Every entry stands at the position equal to its id.
 const StringEntry g_strs[STR_COUNT] = {
@@ -166,3 +168,5 @@ const char* GetStringPtr(int id)
     }
     return s_empty;
 }
+
+}  // namespace gluvane
