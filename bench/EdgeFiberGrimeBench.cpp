@@ -1,12 +1,12 @@
 // Per-call cost of the edge profile, the fibre field and the grime masks.
+#include "Gluvane/model/EdgeProfile.h"
+#include "Gluvane/model/Fibers.h"
+#include "Gluvane/model/Grime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "Gluvane/model/EdgeProfile.h"
-#include "Gluvane/model/Fibers.h"
-#include "Gluvane/model/Grime.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Cost per call of the relief height (both crease layers, weave, emboss and
 // grain on) and of the shading of one carrier pixel (bands and lip on).
+#include "Gluvane/model/Relief.h"
+#include "Gluvane/model/Shading.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include "Gluvane/model/Relief.h"
-#include "Gluvane/model/Shading.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ std::vector<Sample> samples() {
     std::mt19937 rng(1u);
     std::uniform_real_distribution<double> ux(0.0, 4000.0), uy(-30.0, 30.0);
     std::vector<Sample> s(4096);
-    for (auto& p : s) p = {ux(rng), uy(rng)};
+    for (auto& p : s)
+        p = {ux(rng), uy(rng)};
     return s;
 }
 

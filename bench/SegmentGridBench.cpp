@@ -13,8 +13,9 @@ gluvane::Polyline windingPath() {
     std::vector<gluvane::Vec2> pts;
     for (int i = 0; i <= 1000; ++i) {
         double t = i / 1000.0;
-        pts.push_back({100.0 + 1800.0 * t + 80.0 * std::sin(t * 97.0),
-                       600.0 + 450.0 * std::sin(t * 18.84955592153876) + 60.0 * std::cos(t * 41.0)});
+        pts.push_back(
+            {100.0 + 1800.0 * t + 80.0 * std::sin(t * 97.0),
+             600.0 + 450.0 * std::sin(t * 18.84955592153876) + 60.0 * std::cos(t * 41.0)});
     }
     return gluvane::buildPolyline(pts, false);
 }
@@ -34,8 +35,9 @@ void BM_SegmentGridSample(benchmark::State& state) {
     const double h = pl.bboxMax.y + grid.reach - grid.origin.y;
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 64; ++i)
-            queries.push_back({grid.origin.x + (i + 0.37 * ((i * 7 + j * 3) % 5) / 5.0) / 64.0 * w,
-                               grid.origin.y + (j + 0.41 * ((i * 3 + j * 5) % 7) / 7.0) / 64.0 * h});
+            queries.push_back(
+                {grid.origin.x + (i + 0.37 * ((i * 7 + j * 3) % 5) / 5.0) / 64.0 * w,
+                 grid.origin.y + (j + 0.41 * ((i * 3 + j * 5) % 7) / 7.0) / 64.0 * h});
 
     size_t q = 0;
     int64_t valid = 0;
@@ -45,7 +47,8 @@ void BM_SegmentGridSample(benchmark::State& state) {
         benchmark::DoNotOptimize(s);
         q = (q + 1) & (queries.size() - 1);
     }
-    state.counters["validShare"] = static_cast<double>(valid) / static_cast<double>(state.iterations());
+    state.counters["validShare"] =
+        static_cast<double>(valid) / static_cast<double>(state.iterations());
     state.counters["cell"] = grid.cell;
 }
 // Reach 210.4 px is the default tape's; 20 px a narrow one.

@@ -2,14 +2,13 @@
 
 #include "host/HostCallbacks.h"
 
-
 namespace host {
 
 namespace {
 
 thread_local Host* t_current = nullptr;
 
-} // namespace
+}  // namespace
 
 // Makes a host the current one of this thread for one call into the
 // plug-in; the callbacks and suites without a handle of their own find it
@@ -25,11 +24,12 @@ private:
     Host* previous_;
 };
 
-Host* Host::current() { return t_current; }
+Host* Host::current() {
+    return t_current;
+}
 
 Host::Host(const std::string& pluginPath)
-    : effectRef_(new PF_ProgressInfo_{this}),
-      registrationHandle_(new PF_PluginData_{this}) {
+    : effectRef_(new PF_ProgressInfo_{this}), registrationHandle_(new PF_PluginData_{this}) {
     Callbacks::offerSuites(suites_);
 
     // Index 0: the effect's input layer, supplied by the host.
@@ -52,7 +52,9 @@ Host::Host(const std::string& pluginPath)
 
 Host::~Host() = default;
 
-bool Host::loaded() const { return dataEntry_ && effectMain_; }
+bool Host::loaded() const {
+    return dataEntry_ && effectMain_;
+}
 
 PF_Err Host::readRegistration() {
     if (!dataEntry_)
@@ -155,4 +157,4 @@ World* Host::findWorld(const PF_EffectWorld* world) {
     return nullptr;
 }
 
-} // namespace host
+}  // namespace host

@@ -38,8 +38,8 @@ struct PF_PluginData_;
 namespace host {
 
 // Error codes of the host's own for callbacks called with bad arguments.
-constexpr PF_Err kBadCallbackParamError = 0x48424350; // 'HBCP'
-constexpr PF_Err kUnknownWorldError = 0x4857524c;     // 'HWRL'
+constexpr PF_Err kBadCallbackParamError = 0x48424350;  // 'HBCP'
+constexpr PF_Err kUnknownWorldError = 0x4857524c;      // 'HWRL'
 
 // Everything the plug-in passed in its registration call.
 struct Registration {
@@ -60,9 +60,9 @@ struct Registration {
 struct PluginIdRequest {
     AEGP_GlobalRefcon globalRefcon = nullptr;
     std::optional<std::string> name;
-    AEGP_PluginID* idSlot = nullptr; // where the plug-in asked for its id
+    AEGP_PluginID* idSlot = nullptr;  // where the plug-in asked for its id
     A_Err result = A_Err_NONE;
-    AEGP_PluginID issued = 0;        // 0 when refused
+    AEGP_PluginID issued = 0;  // 0 when refused
 };
 
 // One call of PF_UpdateParamUI, with a copy of the record passed.
@@ -73,10 +73,10 @@ struct ParamUIUpdate {
 
 // Faults to inject. The default is a host that works.
 struct Faults {
-    int failAddParamAt = 0;                   // add_param call number (1-based) that fails; 0: none
+    int failAddParamAt = 0;  // add_param call number (1-based) that fails; 0: none
     PF_Err addParamError = PF_Err_OUT_OF_MEMORY;
-    A_Err refuseRegistration = A_Err_NONE;    // non-zero: AEGP_RegisterWithAEGP fails with it
-    PF_Err registrationCallbackResult = PF_Err_NONE; // returned by the registration callback
+    A_Err refuseRegistration = A_Err_NONE;  // non-zero: AEGP_RegisterWithAEGP fails with it
+    PF_Err registrationCallbackResult = PF_Err_NONE;  // returned by the registration callback
 };
 
 // The parts of the input record that a host sets per command.
@@ -184,4 +184,4 @@ private:
     std::vector<std::unique_ptr<World>> worlds_;
 };
 
-} // namespace host
+}  // namespace host

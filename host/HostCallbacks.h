@@ -60,4 +60,4 @@ struct Callbacks {
     static Host* fromEffectRef(PF_ProgPtr effectRef);
 };
 
-} // namespace host
+}  // namespace host

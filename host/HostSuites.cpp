@@ -42,11 +42,17 @@ const PF_IterateFloatSuite2 kIterateFloatSuite = {
 template <typename Pixel>
 Depth depthOf();
 template <>
-Depth depthOf<PF_Pixel>() { return Depth::Bits8; }
+Depth depthOf<PF_Pixel>() {
+    return Depth::Bits8;
+}
 template <>
-Depth depthOf<PF_Pixel16>() { return Depth::Bits16; }
+Depth depthOf<PF_Pixel16>() {
+    return Depth::Bits16;
+}
 template <>
-Depth depthOf<PF_PixelFloat>() { return Depth::Float32; }
+Depth depthOf<PF_PixelFloat>() {
+    return Depth::Float32;
+}
 
 template <typename Pixel>
 Pixel* pixelRow(PF_EffectWorld* world, A_long y) {
@@ -54,11 +60,15 @@ Pixel* pixelRow(PF_EffectWorld* world, A_long y) {
                                     static_cast<std::ptrdiff_t>(y) * world->rowbytes);
 }
 
-} // namespace
+}  // namespace
 
-const PF_BasicSuite* Callbacks::basicSuite() { return &kBasicSuite; }
+const PF_BasicSuite* Callbacks::basicSuite() {
+    return &kBasicSuite;
+}
 
-const PF_UtilCallbacks* Callbacks::utilCallbacks() { return &kUtilCallbacks; }
+const PF_UtilCallbacks* Callbacks::utilCallbacks() {
+    return &kUtilCallbacks;
+}
 
 PF_InteractCallbacks Callbacks::interactCallbacks() {
     PF_InteractCallbacks inter{};
@@ -74,7 +84,8 @@ void Callbacks::offerSuites(SuiteRegistry& registry) {
     registry.offer(PF_WORLD_SUITE_NAME, PF_WORLD_SUITE_VERSION, &kWorldSuite);
     registry.offer(PF_ITERATE8_SUITE_NAME, PF_ITERATE8_SUITE_VERSION, &kIterate8Suite);
     registry.offer(PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, &kIterate16Suite);
-    registry.offer(PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION, &kIterateFloatSuite);
+    registry.offer(PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION,
+                   &kIterateFloatSuite);
 }
 
 Host* Callbacks::fromEffectRef(PF_ProgPtr effectRef) {
@@ -207,9 +218,13 @@ A_Err Callbacks::registerWithAEGP(AEGP_GlobalRefcon globalRefcon, const A_char* 
 }
 
 // Undo groups are accepted; nothing is undone in this host yet.
-A_Err Callbacks::startUndoGroup(const A_char* /*undoName*/) { return A_Err_NONE; }
+A_Err Callbacks::startUndoGroup(const A_char* /*undoName*/) {
+    return A_Err_NONE;
+}
 
-A_Err Callbacks::endUndoGroup() { return A_Err_NONE; }
+A_Err Callbacks::endUndoGroup() {
+    return A_Err_NONE;
+}
 
 // "PF Param Utils Suite" 3 ------------------------------------------------
 
@@ -254,7 +269,8 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
     World* srcWorld = src ? host->findWorld(src) : nullptr;
     if (!dstWorld || (src && !srcWorld))
         return kUnknownWorldError;
-    if (dstWorld->depth() != depthOf<Pixel>() || (srcWorld && srcWorld->depth() != depthOf<Pixel>()))
+    if (dstWorld->depth() != depthOf<Pixel>() ||
+        (srcWorld && srcWorld->depth() != depthOf<Pixel>()))
         return kBadCallbackParamError;
     if (src && (src->width != dst->width || src->height != dst->height))
         return kBadCallbackParamError;
@@ -283,4 +299,4 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
     });
 }
 
-} // namespace host
+}  // namespace host

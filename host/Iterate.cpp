@@ -47,4 +47,4 @@ PF_Err iterateRows(A_long rows, unsigned threads, const std::function<PF_Err(A_l
     return failed < rows ? rowErr[static_cast<std::size_t>(failed)] : PF_Err_NONE;
 }
 
-} // namespace host
+}  // namespace host

@@ -15,4 +15,4 @@ namespace host {
 // once a row fails, rows not yet started are skipped.
 PF_Err iterateRows(A_long rows, unsigned threads, const std::function<PF_Err(A_long)>& rowFn);
 
-} // namespace host
+}  // namespace host

@@ -18,19 +18,23 @@ namespace {
 std::string lastSystemError() {
     DWORD code = GetLastError();
     char buffer[512] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                             0, buffer, sizeof(buffer), nullptr);
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, buffer, sizeof(buffer), nullptr);
     if (n == 0)
         return "error " + std::to_string(code);
     return std::string(buffer, n);
 }
 #endif
 
-} // namespace
+}  // namespace
 
-PluginLibrary::PluginLibrary(const std::string& path) { open(path); }
+PluginLibrary::PluginLibrary(const std::string& path) {
+    open(path);
+}
 
-PluginLibrary::~PluginLibrary() { close(); }
+PluginLibrary::~PluginLibrary() {
+    close();
+}
 
 PluginLibrary::PluginLibrary(PluginLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
@@ -93,9 +97,9 @@ bool PluginLibrary::owns(const void* address, const char* knownSymbol) const {
 #ifdef _WIN32
     (void)knownSymbol;
     HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(address), &module))
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCSTR>(address), &module))
         return false;
     return module == reinterpret_cast<HMODULE>(handle_);
 #else
@@ -113,4 +117,4 @@ bool PluginLibrary::owns(const void* address, const char* knownSymbol) const {
 #endif
 }
 
-} // namespace host
+}  // namespace host

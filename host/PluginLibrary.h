@@ -46,4 +46,4 @@ private:
     std::string error_;
 };
 
-} // namespace host
+}  // namespace host

@@ -32,7 +32,7 @@ struct Outline {
 template <typename Value>
 struct Animated {
     struct Key {
-        A_long time = 0; // in the composition's time units
+        A_long time = 0;  // in the composition's time units
         Value value{};
     };
     std::vector<Key> keys;
@@ -52,7 +52,7 @@ struct Stream {
     std::string matchName;
     bool group = false;
     std::vector<std::unique_ptr<Stream>> children;
-    Animated<Outline> outline; // for shape-path leaves
+    Animated<Outline> outline;  // for shape-path leaves
 };
 
 struct Layer {
@@ -71,8 +71,8 @@ struct Composition {
 
 struct Project {
     std::vector<std::unique_ptr<Composition>> compositions;
-    Layer* effectLayer = nullptr;            // the layer the effect is applied to
-    Composition* effectComposition = nullptr; // the composition holding it
+    Layer* effectLayer = nullptr;              // the layer the effect is applied to
+    Composition* effectComposition = nullptr;  // the composition holding it
 };
 
-} // namespace host
+}  // namespace host

@@ -91,4 +91,4 @@ void SuiteRegistry::resetCounts() {
     order_.clear();
 }
 
-} // namespace host
+}  // namespace host

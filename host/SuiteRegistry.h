@@ -16,10 +16,10 @@ namespace host {
 
 // Returned by AcquireSuite for a suite the host does not offer (a value of
 // the host's own, distinct from the effect API's error codes).
-constexpr A_Err kSuiteNotFoundError = 0x53504e46; // 'SPNF'
+constexpr A_Err kSuiteNotFoundError = 0x53504e46;  // 'SPNF'
 
 // Returned by ReleaseSuite for a suite that has no acquire left to balance.
-constexpr A_Err kSuiteNotAcquiredError = 0x53504e41; // 'SPNA'
+constexpr A_Err kSuiteNotAcquiredError = 0x53504e41;  // 'SPNA'
 
 struct SuiteKey {
     std::string name;
@@ -31,10 +31,10 @@ struct SuiteKey {
 };
 
 struct SuiteUse {
-    int acquires = 0;       // successful acquires
-    int releases = 0;       // releases that balanced an acquire
-    int failedAcquires = 0; // asked for while not offered
-    int strayReleases = 0;  // releases with nothing to balance
+    int acquires = 0;        // successful acquires
+    int releases = 0;        // releases that balanced an acquire
+    int failedAcquires = 0;  // asked for while not offered
+    int strayReleases = 0;   // releases with nothing to balance
 };
 
 class SuiteRegistry {
@@ -69,4 +69,4 @@ private:
     std::vector<SuiteKey> order_;
 };
 
-} // namespace host
+}  // namespace host

@@ -7,18 +7,24 @@ namespace host {
 
 std::size_t pixelBytes(Depth depth) {
     switch (depth) {
-    case Depth::Bits8: return sizeof(PF_Pixel);
-    case Depth::Bits16: return sizeof(PF_Pixel16);
-    case Depth::Float32: return sizeof(PF_PixelFloat);
+        case Depth::Bits8:
+            return sizeof(PF_Pixel);
+        case Depth::Bits16:
+            return sizeof(PF_Pixel16);
+        case Depth::Float32:
+            return sizeof(PF_PixelFloat);
     }
     return 0;
 }
 
 PF_PixelFormat pixelFormat(Depth depth) {
     switch (depth) {
-    case Depth::Bits8: return PF_PixelFormat_ARGB32;
-    case Depth::Bits16: return PF_PixelFormat_ARGB64;
-    case Depth::Float32: return PF_PixelFormat_ARGB128;
+        case Depth::Bits8:
+            return PF_PixelFormat_ARGB32;
+        case Depth::Bits16:
+            return PF_PixelFormat_ARGB64;
+        case Depth::Float32:
+            return PF_PixelFormat_ARGB128;
     }
     return PF_PixelFormat_INVALID;
 }
@@ -26,8 +32,8 @@ PF_PixelFormat pixelFormat(Depth depth) {
 World::World(Depth depth, A_long width, A_long height, A_long rowPadding) : depth_(depth) {
     if (width < 0 || height < 0 || rowPadding < 0)
         throw std::invalid_argument("world size must not be negative");
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes(depth) +
-                                 static_cast<std::size_t>(rowPadding);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(width) * pixelBytes(depth) + static_cast<std::size_t>(rowPadding);
     bytes_.assign(rowBytes * static_cast<std::size_t>(height), 0);
     def_.width = width;
     def_.height = height;
@@ -44,6 +50,8 @@ const void* World::row(A_long y) const {
     return bytes_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(def_.rowbytes);
 }
 
-void World::clear() { std::fill(bytes_.begin(), bytes_.end(), static_cast<unsigned char>(0)); }
+void World::clear() {
+    std::fill(bytes_.begin(), bytes_.end(), static_cast<unsigned char>(0));
+}
 
-} // namespace host
+}  // namespace host

@@ -11,7 +11,11 @@
 
 namespace host {
 
-enum class Depth { Bits8, Bits16, Float32 };
+enum class Depth {
+    Bits8,
+    Bits16,
+    Float32
+};
 
 // Size in bytes of one pixel of the given depth.
 std::size_t pixelBytes(Depth depth);
@@ -57,4 +61,4 @@ private:
     PF_EffectWorld def_{};
 };
 
-} // namespace host
+}  // namespace host

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 build=${GLUVANE_BUILD_DIR:-build}

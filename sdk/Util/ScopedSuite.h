@@ -15,21 +15,19 @@ void ReleaseScopedSuite(const PF_BasicSuite* basic, const char* name, A_long ver
 // ScopedSuite Definition
 template <class Suite>
 class ScopedSuite {
-  public:
+public:
     ScopedSuite(const PF_InData* in_data, PF_OutData* out_data)
         : basic(in_data ? in_data->pica_basicP : nullptr),
           suite(static_cast<const Suite*>(AcquireScopedSuite(
               in_data, out_data, SuiteInfo<Suite>::name, SuiteInfo<Suite>::version))) {}
-    ~ScopedSuite() {
-        ReleaseScopedSuite(basic, SuiteInfo<Suite>::name, SuiteInfo<Suite>::version);
-    }
+    ~ScopedSuite() { ReleaseScopedSuite(basic, SuiteInfo<Suite>::name, SuiteInfo<Suite>::version); }
     ScopedSuite(const ScopedSuite&) = delete;
     ScopedSuite& operator=(const ScopedSuite&) = delete;
 
     const Suite* get() const { return suite; }
     const Suite* operator->() const { return suite; }
 
-  private:
+private:
     const PF_BasicSuite* basic;
     const Suite* suite;
 };

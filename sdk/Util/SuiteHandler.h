@@ -13,11 +13,11 @@ template <class Suite>
 struct SuiteInfo;
 
 #define GLUVANE_SUITE_INFO(Type, Name, Version, Slot) \
-    template <>                                        \
-    struct SuiteInfo<Type> {                           \
-        static constexpr const char* name = Name;      \
-        static constexpr A_long version = Version;     \
-        static constexpr int slot = Slot;              \
+    template <>                                       \
+    struct SuiteInfo<Type> {                          \
+        static constexpr const char* name = Name;     \
+        static constexpr A_long version = Version;    \
+        static constexpr int slot = Slot;             \
     };
 
 GLUVANE_SUITE_INFO(PF_ParamUtilsSuite3, PF_PARAM_UTILS_SUITE_NAME, PF_PARAM_UTILS_SUITE_VERSION, 0)
@@ -42,7 +42,7 @@ GLUVANE_SUITE_INFO(PF_IterateFloatSuite2, PF_ITERATE_FLOAT_SUITE_NAME,
 
 // AEGP_SuiteHandler Definition
 class AEGP_SuiteHandler {
-  public:
+public:
     // basic may be null: every suite is then missing
     explicit AEGP_SuiteHandler(const PF_BasicSuite* basic);
     ~AEGP_SuiteHandler();
@@ -77,7 +77,7 @@ class AEGP_SuiteHandler {
 
     static constexpr int kSlotCount = 13;
 
-  private:
+private:
     const void* Acquire(int slot, const char* name, A_long version) const;
 
     struct Slot {

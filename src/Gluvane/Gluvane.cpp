@@ -3,10 +3,10 @@
 
 #include "Gluvane/Gluvane.h"
 
-#include "Util/SuiteHandler.h"
 #include "Gluvane/Gluvane_Strings.h"
 #include "Gluvane/Params.h"
 #include "Gluvane/Registration.h"
+#include "Util/SuiteHandler.h"
 
 #include <cstdio>
 #include <new>
@@ -35,8 +35,7 @@ PF_Err About(PF_OutData* out_data) {
     if (!out_data)
         return PF_Err_NONE;
     std::snprintf(out_data->return_msg, sizeof(out_data->return_msg), "%s v%d.%d.%d\r%s",
-                  GetStringPtr(STR_NAME), int(kVersionMajor),
-                  int(kVersionMinor), int(kVersionFix),
+                  GetStringPtr(STR_NAME), int(kVersionMajor), int(kVersionMinor), int(kVersionFix),
                   GetStringPtr(STR_DESCRIPTION));
     return PF_Err_NONE;
 }
@@ -63,27 +62,27 @@ namespace {
 PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                 PF_LayerDef* output, [[maybe_unused]] void* extra) {
     switch (cmd) {
-    case PF_Cmd_ABOUT:
-        return About(out_data);
-    case PF_Cmd_GLOBAL_SETUP:
-        return GlobalSetup(in_data, out_data);
-    case PF_Cmd_PARAMS_SETUP:
-        return ParamsSetup(in_data, out_data, params, output);
-    case PF_Cmd_USER_CHANGED_PARAM:
-        // UserChangedParam(in_data, out_data, params, extra as PF_UserChangedParamExtra)
-        return PF_Err_NONE;
-    case PF_Cmd_UPDATE_PARAMS_UI:
-        // UpdateParamsUI(in_data, out_data, params)
-        return PF_Err_NONE;
-    case PF_Cmd_SMART_PRE_RENDER:
-        // SmartPreRender(in_data, extra as PF_PreRenderExtra)
-        return PF_Err_NONE;
-    case PF_Cmd_SMART_RENDER:
-        // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
-        return PF_Err_NONE;
-    default:
-        // Every other command succeeds without effect
-        return PF_Err_NONE;
+        case PF_Cmd_ABOUT:
+            return About(out_data);
+        case PF_Cmd_GLOBAL_SETUP:
+            return GlobalSetup(in_data, out_data);
+        case PF_Cmd_PARAMS_SETUP:
+            return ParamsSetup(in_data, out_data, params, output);
+        case PF_Cmd_USER_CHANGED_PARAM:
+            // UserChangedParam(in_data, out_data, params, extra as PF_UserChangedParamExtra)
+            return PF_Err_NONE;
+        case PF_Cmd_UPDATE_PARAMS_UI:
+            // UpdateParamsUI(in_data, out_data, params)
+            return PF_Err_NONE;
+        case PF_Cmd_SMART_PRE_RENDER:
+            // SmartPreRender(in_data, extra as PF_PreRenderExtra)
+            return PF_Err_NONE;
+        case PF_Cmd_SMART_RENDER:
+            // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
+            return PF_Err_NONE;
+        default:
+            // Every other command succeeds without effect
+            return PF_Err_NONE;
     }
 }
 

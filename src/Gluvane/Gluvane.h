@@ -15,10 +15,8 @@
 extern "C" {
 
 // Hands the registration data to the host's callback, once
-GLUVANE_EXPORT PF_Err PluginDataEntryFunction2(PF_PluginDataPtr handle,
-                                               PF_PluginDataCB2 callback,
-                                               const PF_BasicSuite* basic,
-                                               const A_char* host_name,
+GLUVANE_EXPORT PF_Err PluginDataEntryFunction2(PF_PluginDataPtr handle, PF_PluginDataCB2 callback,
+                                               const PF_BasicSuite* basic, const A_char* host_name,
                                                const A_char* host_version);
 
 // Runs one host command

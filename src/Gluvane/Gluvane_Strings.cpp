@@ -7,7 +7,8 @@ namespace gluvane {
 const StringEntry g_strs[STR_COUNT] = {
     {STR_NONE, ""},
     {STR_NAME, "Gluvane"},
-    {STR_DESCRIPTION, "Draws realistic tape along a path.\rDraw a path with the pen tool and apply Gluvane to it."},
+    {STR_DESCRIPTION,
+     "Draws realistic tape along a path.\rDraw a path with the pen tool and apply Gluvane to it."},
     {STR_GROUP_BASIC_SETTINGS, "Basic Settings"},
     {STR_WIDTH, "Width"},
     {STR_MATERIAL, "Material"},
@@ -156,8 +157,7 @@ const StringEntry g_strs[STR_COUNT] = {
     {STR_CORNER_FILLET, "Corner Fillet"},
 };
 
-const char* GetStringPtr(int id)
-{
+const char* GetStringPtr(int id) {
     static const char s_empty[1] = "";
 
     // Compare ids rather than indexing, so that no id can read outside the table.

@@ -175,6 +175,7 @@ enum ParamIndex {
 };
 
 // Declares every parameter to the host through its add_param callback.
-PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);
+PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                   PF_LayerDef* output);
 
 }  // namespace gluvane

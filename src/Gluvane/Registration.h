@@ -41,23 +41,21 @@ constexpr A_long kVersionMinor = 0;
 constexpr A_long kVersionFix = 0;
 constexpr A_long kVersionStageRelease = 3;
 constexpr A_long kVersionBuild = 1;
-constexpr uint32_t PackVersion(uint32_t version, uint32_t subversion, uint32_t fix,
-                               uint32_t stage, uint32_t build) {
+constexpr uint32_t PackVersion(uint32_t version, uint32_t subversion, uint32_t fix, uint32_t stage,
+                               uint32_t build) {
     return (version << 19) | (subversion << 15) | (fix << 11) | (stage << 9) | build;
 }
-constexpr uint32_t kVersionWord = PackVersion(kVersionMajor, kVersionMinor, kVersionFix,
-                                              kVersionStageRelease, kVersionBuild);
+constexpr uint32_t kVersionWord =
+    PackVersion(kVersionMajor, kVersionMinor, kVersionFix, kVersionStageRelease, kVersionBuild);
 static_assert(kVersionWord == 0x00080601u, "version word");
 
 // Global out flags
 constexpr A_long kOutFlags = PF_OutFlag_NON_PARAM_VARY | PF_OutFlag_I_EXPAND_BUFFER |
-                             PF_OutFlag_DEEP_COLOR_AWARE |
-                             PF_OutFlag_SEND_UPDATE_PARAMS_UI;
+                             PF_OutFlag_DEEP_COLOR_AWARE | PF_OutFlag_SEND_UPDATE_PARAMS_UI;
 static_assert(kOutFlags == 0x06000204, "out flags");
 
 constexpr A_long kOutFlags2 = PF_OutFlag2_PARAM_GROUP_START_COLLAPSED_FLAG |
-                              PF_OutFlag2_SUPPORTS_SMART_RENDER |
-                              PF_OutFlag2_FLOAT_COLOR_AWARE |
+                              PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE |
                               PF_OutFlag2_SUPPORTS_THREADED_RENDERING;
 static_assert(kOutFlags2 == 0x08001408, "out flags 2");
 

@@ -62,7 +62,7 @@ TEST_F(EntryPointTest, RegistrationHandsOverTheEffectsDataInOneCall) {
     EXPECT_EQ(r.matchName, "Quenlatch Gluvane");
     EXPECT_EQ(r.category, "Gluvane");
     EXPECT_EQ(r.entryPoint, "EffectMain");
-    EXPECT_EQ(r.kind, 0x65464B54); // 'eFKT'
+    EXPECT_EQ(r.kind, 0x65464B54);  // 'eFKT'
     EXPECT_EQ(r.apiMajor, 13);
     EXPECT_EQ(r.apiMinor, 29);
     EXPECT_EQ(r.reservedInfo, 8);
@@ -93,12 +93,14 @@ TEST_F(EntryPointTest, AboutWritesNameVersionAndDescription) {
     PF_OutData out = filledOutData('#');
     ASSERT_EQ(host.send(PF_Cmd_ABOUT, out), PF_Err_NONE);
 
-    const std::string expected = "Gluvane v1.0.0\r"
-                                 "Draws realistic tape along a path.\r"
-                                 "Draw a path with the pen tool and apply Gluvane to it.";
+    const std::string expected =
+        "Gluvane v1.0.0\r"
+        "Draws realistic tape along a path.\r"
+        "Draw a path with the pen tool and apply Gluvane to it.";
     ASSERT_EQ(expected.size(), 104u);
     // The text and its terminating zero, over a buffer that held no zero.
-    EXPECT_EQ(std::string(out.return_msg, strnlen(out.return_msg, sizeof(out.return_msg))), expected);
+    EXPECT_EQ(std::string(out.return_msg, strnlen(out.return_msg, sizeof(out.return_msg))),
+              expected);
     EXPECT_EQ(out.return_msg[104], '\0');
 
     // Nothing else of the record is touched.
@@ -135,7 +137,8 @@ TEST_F(EntryPointTest, CommandsWithoutAHandlerSucceedAndChangeNothing) {
     }
     EXPECT_EQ(host.pluginIdRequests().size(), requestsBefore);
     EXPECT_EQ(host.params().size(), paramsBefore);
-    EXPECT_TRUE(host.suites().requested().empty()) << "a command without a handler reached for a suite";
+    EXPECT_TRUE(host.suites().requested().empty())
+        << "a command without a handler reached for a suite";
 }
 
 // Global set-up ---------------------------------------------------------------
@@ -227,4 +230,4 @@ TEST_F(EntryPointTest, ParameterSetUpFailureIsTheCommandsResult) {
     expectSuitesBalanced(host);
 }
 
-} // namespace
+}  // namespace

@@ -32,11 +32,9 @@ inline void expectSuitesBalanced(const host::Host& h) {
 
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.loaded()) << host.loadError();
-    }
+    void SetUp() override { ASSERT_TRUE(host.loaded()) << host.loadError(); }
 
     host::Host host{GLUVANE_PLUGIN_PATH};
 };
 
-} // namespace gluvane_test
+}  // namespace gluvane_test

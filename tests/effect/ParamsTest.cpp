@@ -1,8 +1,7 @@
 // Tests of the parameter set as the host receives it.
-#include "HostFixture.h"
-#include "Gluvane/Params.h"
-
 #include "Gluvane/Gluvane_Strings.h"
+#include "Gluvane/Params.h"
+#include "HostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +64,8 @@ const ExpectedRow kExpected[] = {
     {PARAM_SAW_PITCH, 34, "float|\"Saw Pitch\" (116)|3|0.5..40|1..20|1|CH%"},
     {PARAM_SAW_COVERAGE, 35, "float|\"Saw Coverage\" (117)|100|0..100|0..100|1|CH%"},
     {PARAM_CARRIER_SIDE_ROUGHNESS, 36, "float|\"Roughness\" (41)|2|0..200|0..20|1|H"},
-    {PARAM_CARRIER_SIDE_ROUGHNESS_SCALE, 37, "float|\"Roughness Scale\" (42)|180|1..4000|10..800|1|H"},
+    {PARAM_CARRIER_SIDE_ROUGHNESS_SCALE, 37,
+     "float|\"Roughness Scale\" (42)|180|1..4000|10..800|1|H"},
     {PARAM_GROUP_CARRIER_EDGE_END, 38, "group end||||||"},
     {PARAM_GROUP_ADHESIVE_EDGE_START, 39, "group start|\"Adhesive Edge\" (33)|||||C"},
     {PARAM_ADHESIVE_EXPANSION, 40, "float|\"Expansion\" (38)|0|-100..500|0..30|1|H"},
@@ -140,7 +140,8 @@ const ExpectedRow kExpected[] = {
     {PARAM_GROUP_LIGHT_AND_SHADOW_START, 109, "group start|\"Light & Shadow\" (77)|||||CH"},
     {PARAM_SHADOW_AMOUNT, 110, "float|\"Shadow Amount\" (78)|0|0..100|0..100|1|CH%"},
     {PARAM_SHADOW_WIDTH, 111, "float|\"Shadow Width\" (79)|5|0..200|0..40|1|H"},
-    {PARAM_CONTENT_SHADOW_AMOUNT, 112, "float|\"Content Shadow Amount\" (81)|0|0..100|0..100|1|CH%"},
+    {PARAM_CONTENT_SHADOW_AMOUNT, 112,
+     "float|\"Content Shadow Amount\" (81)|0|0..100|0..100|1|CH%"},
     {PARAM_CONTENT_SHADOW_WIDTH, 113, "float|\"Content Shadow Width\" (82)|3|0..200|0..40|1|H"},
     {PARAM_GROUP_LIGHT_AND_SHADOW_END, 114, "group end||||||"},
     {PARAM_GROUP_PIECES_START, 115, "group start|\"Pieces\" (16)|||||C"},
@@ -178,7 +179,8 @@ const ExpectedRow kExpected[] = {
     {PARAM_ARTWORK_BLEND_MODE, 147, "popup|\"Blend Mode\" (71)|1|1..5|||"},
     {PARAM_ARTWORK_SCALE, 148, "float|\"Scale\" (72)|100|1..2000|10..400|1|C%"},
     {PARAM_ARTWORK_OFFSET, 149, "float|\"Offset\" (73)|0|-100000..100000|-2000..2000|1|"},
-    {PARAM_ARTWORK_OFFSET_PHASE, 150, "float|\"Offset Phase\" (74)|0|-100000..100000|-2000..2000|1|"},
+    {PARAM_ARTWORK_OFFSET_PHASE, 150,
+     "float|\"Offset Phase\" (74)|0|-100000..100000|-2000..2000|1|"},
     {PARAM_ARTWORK_ANGLE, 151, "angle|\"Angle\" (75)|0 degrees||||"},
     {PARAM_ARTWORK_FIT_TO_WIDTH, 152, "checkbox|\"Fit To Width\" (76)|off||||"},
     {PARAM_GROUP_ARTWORK_END, 153, "group end||||||"},
@@ -208,8 +210,7 @@ struct Row {
     int nameId = -1;
 };
 
-Row ParseRow(const char* cells)
-{
+Row ParseRow(const char* cells) {
     std::vector<std::string> parts(1);
     for (const char* c = cells; *c; ++c) {
         if (*c == '|') {
@@ -232,35 +233,36 @@ Row ParseRow(const char* cells)
 }
 
 // The two ends of "min..max"
-void ParseRange(const std::string& range, double& lo, double& hi)
-{
+void ParseRange(const std::string& range, double& lo, double& hi) {
     const size_t dots = range.find("..");
     ASSERT_NE(dots, std::string::npos) << range;
     lo = std::atof(range.substr(0, dots).c_str());
     hi = std::atof(range.substr(dots + 2).c_str());
 }
 
-bool Has(const std::string& marks, char mark)
-{
+bool Has(const std::string& marks, char mark) {
     return marks.find(mark) != std::string::npos;
 }
 
-PF_ParamType KindOf(const std::string& kind)
-{
+PF_ParamType KindOf(const std::string& kind) {
     static const std::map<std::string, PF_ParamType> kinds = {
-        {"float", PF_Param_FLOAT_SLIDER}, {"integer", PF_Param_SLIDER},
-        {"popup", PF_Param_POPUP},        {"colour", PF_Param_COLOR},
-        {"checkbox", PF_Param_CHECKBOX},  {"angle", PF_Param_ANGLE},
-        {"button", PF_Param_BUTTON},      {"layer", PF_Param_LAYER},
-        {"group start", PF_Param_GROUP_START}, {"group end", PF_Param_GROUP_END},
+        {"float", PF_Param_FLOAT_SLIDER},
+        {"integer", PF_Param_SLIDER},
+        {"popup", PF_Param_POPUP},
+        {"colour", PF_Param_COLOR},
+        {"checkbox", PF_Param_CHECKBOX},
+        {"angle", PF_Param_ANGLE},
+        {"button", PF_Param_BUTTON},
+        {"layer", PF_Param_LAYER},
+        {"group start", PF_Param_GROUP_START},
+        {"group end", PF_Param_GROUP_END},
     };
     const auto it = kinds.find(kind);
     EXPECT_NE(it, kinds.end()) << kind;
     return it == kinds.end() ? 0 : it->second;
 }
 
-bool AllZero(const void* bytes, size_t size)
-{
+bool AllZero(const void* bytes, size_t size) {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     for (size_t i = 0; i < size; ++i) {
         if (p[i] != 0) {
@@ -271,8 +273,7 @@ bool AllZero(const void* bytes, size_t size)
 }
 
 // Compares one definition with its row, field for field
-void CheckDefinition(const ExpectedRow& expected, const PF_ParamDef& def)
-{
+void CheckDefinition(const ExpectedRow& expected, const PF_ParamDef& def) {
     const Row row = ParseRow(expected.cells);
     SCOPED_TRACE(testing::Message() << "index " << expected.index << ": " << expected.cells);
 
@@ -377,8 +378,7 @@ void CheckDefinition(const ExpectedRow& expected, const PF_ParamDef& def)
 class ParamsSetupTest : public gluvane_test::HostTest {
 protected:
     // Sends parameter set-up; the output record's num_params starts at -7.
-    PF_Err setup()
-    {
+    PF_Err setup() {
         out = gluvane_test::filledOutData();
         out.num_params = -7;
         return host.send(PF_Cmd_PARAMS_SETUP, out);
@@ -387,8 +387,7 @@ protected:
     PF_OutData out{};
 };
 
-TEST_F(ParamsSetupTest, DeclaresTheWholeParameterListInOrder)
-{
+TEST_F(ParamsSetupTest, DeclaresTheWholeParameterListInOrder) {
     ASSERT_EQ(sizeof(kExpected) / sizeof(kExpected[0]), 161u);
     EXPECT_EQ(PARAM_INPUT, 0);
     EXPECT_EQ(PARAM_COUNT, 162);
@@ -417,8 +416,7 @@ TEST_F(ParamsSetupTest, DeclaresTheWholeParameterListInOrder)
     }
 }
 
-TEST_F(ParamsSetupTest, GroupsFlagsAndNamesHangTogether)
-{
+TEST_F(ParamsSetupTest, GroupsFlagsAndNamesHangTogether) {
     ASSERT_EQ(setup(), PF_Err_NONE);
     ASSERT_EQ(host.params().size(), 162u);
     const std::vector<PF_ParamDef> defs(host.params().begin() + 1, host.params().end());
@@ -477,8 +475,7 @@ TEST_F(ParamsSetupTest, GroupsFlagsAndNamesHangTogether)
     EXPECT_EQ(named.count("Create"), 0u);
 }
 
-TEST_F(ParamsSetupTest, FirstRefusedParameterEndsSetup)
-{
+TEST_F(ParamsSetupTest, FirstRefusedParameterEndsSetup) {
     const struct {
         int failAt;
         PF_Err code;
@@ -503,16 +500,14 @@ TEST_F(ParamsSetupTest, FirstRefusedParameterEndsSetup)
 // function directly and compares against this module's table.
 const char* g_buttonLabel = nullptr;
 
-PF_Err KeepButtonLabel(PF_ProgPtr, PF_ParamIndex, PF_ParamDefPtr def)
-{
+PF_Err KeepButtonLabel(PF_ProgPtr, PF_ParamIndex, PF_ParamDefPtr def) {
     if (def->param_type == PF_Param_BUTTON) {
         g_buttonLabel = def->u.button_d.u.namesptr;
     }
     return PF_Err_NONE;
 }
 
-TEST(ParamsSetupDirect, ButtonLabelIsTheTableEntry)
-{
+TEST(ParamsSetupDirect, ButtonLabelIsTheTableEntry) {
     PF_InData in{};
     in.inter.add_param = KeepButtonLabel;
     PF_OutData out{};
@@ -521,4 +516,4 @@ TEST(ParamsSetupDirect, ButtonLabelIsTheTableEntry)
     EXPECT_EQ(g_buttonLabel, g_strs[68].text);
 }
 
-} // namespace
+}  // namespace

@@ -112,7 +112,7 @@ TEST(Project, AnimatedValueHoldsEachKeyFromItsTimeOn) {
     host::Animated<int> value;
     EXPECT_EQ(value.at(0), nullptr);
     value.keys = {{10, 1}, {20, 2}};
-    EXPECT_EQ(*value.at(-5), 1); // before the first key: the first key
+    EXPECT_EQ(*value.at(-5), 1);  // before the first key: the first key
     EXPECT_EQ(*value.at(10), 1);
     EXPECT_EQ(*value.at(19), 1);
     EXPECT_EQ(*value.at(20), 2);
@@ -122,4 +122,4 @@ TEST(Project, AnimatedValueHoldsEachKeyFromItsTimeOn) {
     EXPECT_TRUE(layer.root.group);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ using namespace gluvane;
 
 namespace {
 
-TEST(StringTable, EntriesStandAtTheirIdsAndAreTerminated)
-{
+TEST(StringTable, EntriesStandAtTheirIdsAndAreTerminated) {
     ASSERT_EQ(sizeof(g_strs) / sizeof(g_strs[0]), 149u);
     for (int i = 0; i < 149; ++i) {
         SCOPED_TRACE(i);
@@ -38,8 +37,7 @@ TEST(StringTable, EntriesStandAtTheirIdsAndAreTerminated)
     }
 }
 
-TEST(StringTable, AboutTextsAndFixedEntries)
-{
+TEST(StringTable, AboutTextsAndFixedEntries) {
     EXPECT_STREQ(GetStringPtr(STR_NAME), "Gluvane");
     const std::string description = GetStringPtr(STR_DESCRIPTION);
     EXPECT_EQ(description,
@@ -54,8 +52,7 @@ TEST(StringTable, AboutTextsAndFixedEntries)
     EXPECT_STREQ(GetStringPtr(118), "Material & Shape");
 }
 
-TEST(StringTable, IdsOutsideTheTableGiveOneEmptyText)
-{
+TEST(StringTable, IdsOutsideTheTableGiveOneEmptyText) {
     const char* const empty = GetStringPtr(-1);
     ASSERT_NE(empty, nullptr);
     EXPECT_STREQ(empty, "");
@@ -70,21 +67,16 @@ TEST(StringTable, IdsOutsideTheTableGiveOneEmptyText)
     }
 }
 
-TEST(StringTable, RepeatedTextsStayDistinctEntries)
-{
+TEST(StringTable, RepeatedTextsStayDistinctEntries) {
     // Names shared by several parameters are separate entries, never merged.
     const struct {
         const char* text;
         int ids[3];
     } shared[] = {
-        {"Pieces", {16, 19, -1}},
-        {"Roughness", {28, 34, 41}},
-        {"Roughness Scale", {29, 35, 42}},
-        {"Jaggedness", {30, 36, -1}},
-        {"Notch Depth", {31, 37, -1}},
-        {"Expansion", {32, 38, -1}},
-        {"Opacity", {39, 49, -1}},
-        {"Fibers", {43, 44, -1}},
+        {"Pieces", {16, 19, -1}},          {"Roughness", {28, 34, 41}},
+        {"Roughness Scale", {29, 35, 42}}, {"Jaggedness", {30, 36, -1}},
+        {"Notch Depth", {31, 37, -1}},     {"Expansion", {32, 38, -1}},
+        {"Opacity", {39, 49, -1}},         {"Fibers", {43, 44, -1}},
     };
     for (const auto& row : shared) {
         SCOPED_TRACE(row.text);
@@ -110,4 +102,4 @@ TEST(StringTable, RepeatedTextsStayDistinctEntries)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // Suite access: the suite handler and the scoped suite against a fake basic
 // suite that records every acquire and release.
 
-#include "Util/SuiteHandler.h"
 #include "Util/ScopedSuite.h"
+#include "Util/SuiteHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ const AEGP_StreamSuite11 kStream = {};
 const PF_WorldSuite2 kWorld = {};
 
 class SuiteAccess : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         host = &fake;
         fake.offered[{"AEGP Utility Suite", 13}] = &kUtility;
@@ -103,14 +103,13 @@ TEST_F(SuiteAccess, HandlerAcquiresOnFirstUseAndCaches) {
         EXPECT_EQ(suites.StreamSuite11(), &kStream);
         EXPECT_EQ(suites.UtilitySuite13(), &kUtility);
         EXPECT_EQ(suites.Get<AEGP_StreamSuite11>(), &kStream);
-        EXPECT_EQ(fake.log, (std::vector<std::string>{"+AEGP Utility Suite/13",
-                                                      "+AEGP Stream Suite/11"}));
+        EXPECT_EQ(fake.log,
+                  (std::vector<std::string>{"+AEGP Utility Suite/13", "+AEGP Stream Suite/11"}));
     }
     // Released once each, the last acquired first
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"+AEGP Utility Suite/13",
-                                                  "+AEGP Stream Suite/11",
-                                                  "-AEGP Stream Suite/11",
-                                                  "-AEGP Utility Suite/13"}));
+    EXPECT_EQ(fake.log,
+              (std::vector<std::string>{"+AEGP Utility Suite/13", "+AEGP Stream Suite/11",
+                                        "-AEGP Stream Suite/11", "-AEGP Utility Suite/13"}));
 }
 
 TEST_F(SuiteAccess, HandlerAsksForEachSuiteByItsNameAndVersion) {
@@ -148,10 +147,8 @@ TEST_F(SuiteAccess, HandlerThrows516ForAMissingSuite) {
         // A failed suite is asked for again on the next use
         EXPECT_EQ(Thrown([&] { suites.ItemSuite14(); }), PF_Err_MISSING_SUITE);
     }
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"+AEGP Item Suite/14",
-                                                  "+AEGP Layer Suite/15",
-                                                  "-AEGP Layer Suite/15",
-                                                  "+AEGP Item Suite/14"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"+AEGP Item Suite/14", "+AEGP Layer Suite/15",
+                                                  "-AEGP Layer Suite/15", "+AEGP Item Suite/14"}));
     AEGP_SuiteHandler none(nullptr);
     EXPECT_EQ(Thrown([&] { none.UtilitySuite13(); }), PF_Err_MISSING_SUITE);
     EXPECT_EQ(Thrown([] { AEGP_SuiteHandler::MissingSuiteError(); }), 516);
@@ -195,8 +192,7 @@ TEST_F(SuiteAccess, ScopedSuitesReleaseInReverseOrderWhenOneIsMissing) {
     EXPECT_EQ(err, PF_Err_SUITE_NOT_ACQUIRED);
     EXPECT_EQ(err, 13);
     EXPECT_EQ(fake.log, (std::vector<std::string>{"+PF World Suite/2", "+PF Iterate8 Suite/2",
-                                                  "+PF iterate16 Suite/2",
-                                                  "-PF Iterate8 Suite/2",
+                                                  "+PF iterate16 Suite/2", "-PF Iterate8 Suite/2",
                                                   "-PF World Suite/2"}));
     // Flag added to what was there; message written through the host
     EXPECT_EQ(out.out_flags, PF_OutFlag_NON_PARAM_VARY | PF_OutFlag_DISPLAY_ERROR_MESSAGE);

@@ -1,6 +1,10 @@
 // Tests of the corner geometry: turn ramp, mitre correction, corner-fold
 // marks and the fold chain.
 #include "Gluvane/model/Corners.h"
+#include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/SegmentGrid.h"
+#include "ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +15,6 @@
 #include <random>
 #include <vector>
 
-#include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
-#include "Gluvane/model/SegmentGrid.h"
-#include "ThreadDeterminism.h"
-
 namespace gluvane {
 namespace {
 
@@ -24,7 +23,9 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Open polyline (0,0), (10,0), (10,10): a right-hand turn of 90 degrees.
-Polyline rightAngle() { return buildPolyline({{0, 0}, {10, 0}, {10, 10}}, false); }
+Polyline rightAngle() {
+    return buildPolyline({{0, 0}, {10, 0}, {10, 10}}, false);
+}
 
 // Polyline along x whose joints turn by the given angles (degrees).
 Polyline turning(const std::vector<double>& turnsDeg, double step, bool closed = false) {
@@ -34,7 +35,8 @@ Polyline turning(const std::vector<double>& turnsDeg, double step, bool closed =
     for (size_t i = 0; i <= turnsDeg.size(); ++i) {
         p = p + step * Vec2{std::cos(heading), std::sin(heading)};
         pts.push_back(p);
-        if (i < turnsDeg.size()) heading += turnsDeg[i] * kDeg;
+        if (i < turnsDeg.size())
+            heading += turnsDeg[i] * kDeg;
     }
     return buildPolyline(pts, closed);
 }
@@ -52,18 +54,13 @@ TEST(TurnRamp, Table) {
     struct Case {
         double theta, want, tol;
     } cases[] = {
-        {0.0, 0.0, 0.0},
-        {-1.0, 0.0, 0.0},
-        {0.20943951023931953, 0.0, 0.0},
-        {12 * kDeg, 0.0, 1e-15},
-        {41 * kDeg, 0.5, 1e-12},
-        {70 * kDeg, 1.0, 1e-12},
-        {90 * kDeg, 1.0, 0.0},
-        {3.14159, 1.0, 0.0},
-        {kInf, 1.0, 0.0},
+        {0.0, 0.0, 0.0},         {-1.0, 0.0, 0.0},        {0.20943951023931953, 0.0, 0.0},
+        {12 * kDeg, 0.0, 1e-15}, {41 * kDeg, 0.5, 1e-12}, {70 * kDeg, 1.0, 1e-12},
+        {90 * kDeg, 1.0, 0.0},   {3.14159, 1.0, 0.0},     {kInf, 1.0, 0.0},
         {kNaN, 0.0, 0.0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(turnRamp(c.theta), c.want, c.tol) << c.theta;
+    for (const Case& c : cases)
+        EXPECT_NEAR(turnRamp(c.theta), c.want, c.tol) << c.theta;
     EXPECT_GT(turnRamp(12 * kDeg + 1e-9), 0.0);
 }
 
@@ -148,8 +145,8 @@ TEST(MitreAt, GentleJointsIgnoreSoftening) {
 TEST(MitreAt, ClosesTheSeamAcrossMitreLines) {
     struct Case {
         double turnDeg, soften, v;
-    } cases[] = {{10, 0.0, 2.5}, {-8, 0.0, -2.5}, {60, 1.0, 2.5}, {90, 1.0, -2.0},
-                 {-120, 1.0, 1.5}, {150, 1.0, -1.0}};
+    } cases[] = {{10, 0.0, 2.5},  {-8, 0.0, -2.5},  {60, 1.0, 2.5},
+                 {90, 1.0, -2.0}, {-120, 1.0, 1.5}, {150, 1.0, -1.0}};
     const double hw = 3.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnDeg);
@@ -158,7 +155,7 @@ TEST(MitreAt, ClosesTheSeamAcrossMitreLines) {
         grid.build(pl, 10.0);
         const Vec2 J = pl.points[1].pos;
         const Vec2 n = pl.segs[0].joinOut / len(pl.segs[0].joinOut);
-        const Vec2 nrm{-n.y, n.x};   // along the mitre line
+        const Vec2 nrm{-n.y, n.x};  // along the mitre line
         // A point on the mitre line at signed distance v from the path
         const double t = c.v / cross(pl.segs[0].dir, nrm);
         const Vec2 onLine = J + t * nrm;
@@ -228,8 +225,8 @@ TEST(CornerFoldMark, JointChoice) {
         {"segment past the end", &open, 3, {1, 0}, {1, 0}, none},
     };
     for (const Case& c : cases) {
-        const CornerFold cf = cornerFoldMark(*c.pl, sampleOn(c.seg, c.tangent, 0.0), c.p.x,
-                                             c.p.y, 3.0);
+        const CornerFold cf =
+            cornerFoldMark(*c.pl, sampleOn(c.seg, c.tangent, 0.0), c.p.x, c.p.y, 3.0);
         EXPECT_NEAR(cf.along, c.along, 1e-12) << c.name;
         if (c.along == none) {
             EXPECT_EQ(cf.strength, 0.0) << c.name;
@@ -352,8 +349,7 @@ Polyline randomLine(std::mt19937& rng) {
         if (pick(rng) == 0 && !pts.empty())
             pts.push_back(pts.back());
         else
-            pts.push_back({coord(rng) * 7.0 + (pick(rng) == 0 ? u01(rng) : 0.0),
-                           coord(rng) * 7.0});
+            pts.push_back({coord(rng) * 7.0 + (pick(rng) == 0 ? u01(rng) : 0.0), coord(rng) * 7.0});
     }
     return buildPolyline(pts, pick(rng) == 0);
 }
@@ -378,13 +374,15 @@ Query randomQuery(std::mt19937& rng, const Polyline& pl) {
     q.v = val(-40.0, 40.0);
     q.hw = val(0.0, 30.0);
     q.soften = val(0.0, 1.0);
-    if (!std::isfinite(q.soften)) q.soften = 0.5;   // a softening factor is a finite fraction
+    if (!std::isfinite(q.soften))
+        q.soften = 0.5;  // a softening factor is a finite fraction
     q.wf = val(-0.5, 3.0);
     q.x = val(-40.0, 40.0);
     q.y = val(-40.0, 40.0);
     const double a = u01(rng) * 6.283185307179586;
     q.tangent = Vec2{std::cos(a), std::sin(a)};
-    if (q.seg >= 0 && q.seg < nseg) q.tangent = pl.segs[static_cast<size_t>(q.seg)].dir;
+    if (q.seg >= 0 && q.seg < nseg)
+        q.tangent = pl.segs[static_cast<size_t>(q.seg)].dir;
     return q;
 }
 
@@ -417,8 +415,8 @@ TEST(Corners, RandomInputsStayInRange) {
                 ASSERT_LE(std::abs(m), 4.0 * static_cast<double>(pl.segs.size()));
             }
 
-            const CornerFold cf = cornerFoldMark(pl, sampleOn(q.seg, q.tangent, q.v), q.x, q.y,
-                                                 q.hw);
+            const CornerFold cf =
+                cornerFoldMark(pl, sampleOn(q.seg, q.tangent, q.v), q.x, q.y, q.hw);
             ASSERT_TRUE(std::abs(cf.along) < 1e9 || cf.along == 1e9);
             ASSERT_GE(cf.strength, 0.0);
             ASSERT_LE(cf.strength, 1.0);
@@ -441,7 +439,8 @@ TEST(Corners, BitIdenticalAcrossThreads) {
     std::vector<Query> queries;
     for (int i = 0; i < 200; ++i) {
         lines.push_back(randomLine(rng));
-        for (int k = 0; k < 50; ++k) queries.push_back(randomQuery(rng, lines.back()));
+        for (int k = 0; k < 50; ++k)
+            queries.push_back(randomQuery(rng, lines.back()));
     }
     threadcheck::expectBitIdenticalOnThreads([&] {
         std::vector<double> out;

@@ -1,14 +1,13 @@
 // Tests of the torn and rough edge profile.
+#include "FieldTestSupport.h"
 #include "Gluvane/model/EdgeProfile.h"
+#include "Gluvane/model/Noise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "FieldTestSupport.h"
-#include "Gluvane/model/Noise.h"
 
 namespace gluvane {
 namespace {
@@ -46,7 +45,8 @@ TEST(EdgeProfile, WithoutAmplitudeOnlyTiltAndBiasRemain) {
     struct Case {
         double s, tilt, bias;
     };
-    const Case cases[] = {{0.0, 0.0, 0.0}, {-37.5, 0.25, 3.0}, {1e4, -0.01, -2.5}, {12.25, 1.0, 0.0}};
+    const Case cases[] = {
+        {0.0, 0.0, 0.0}, {-37.5, 0.25, 3.0}, {1e4, -0.01, -2.5}, {12.25, 1.0, 0.0}};
     for (const Case& c : cases) {
         EdgeParams p = flatParams();
         p.tilt = c.tilt;
@@ -72,8 +72,13 @@ TEST(EdgeProfile, OctaveCountBelowTwoGivesOne) {
         int32_t octaves, effective;
     };
     // Counts past the cap weigh below 2^-64 and are not evaluated
-    const Case cases[] = {{std::numeric_limits<int32_t>::min(), 1}, {-3, 1}, {0, 1}, {1, 1}, {2, 2},
-                          {5, 5}, {std::numeric_limits<int32_t>::max(), kEdgeMaxOctaves}};
+    const Case cases[] = {{std::numeric_limits<int32_t>::min(), 1},
+                          {-3, 1},
+                          {0, 1},
+                          {1, 1},
+                          {2, 2},
+                          {5, 5},
+                          {std::numeric_limits<int32_t>::max(), kEdgeMaxOctaves}};
     for (const Case& c : cases) {
         EdgeParams given, expected;
         given.octaves = c.octaves;
@@ -82,7 +87,8 @@ TEST(EdgeProfile, OctaveCountBelowTwoGivesOne) {
         fewer.octaves = c.effective - 1;
         bool differsFromFewer = false;
         for (double s = -300.0; s < 300.0; s += 1.3) {
-            ASSERT_EQ(edgeOffset(s, given, 3u), edgeOffset(s, expected, 3u)) << c.octaves << " " << s;
+            ASSERT_EQ(edgeOffset(s, given, 3u), edgeOffset(s, expected, 3u))
+                << c.octaves << " " << s;
             differsFromFewer |= edgeOffset(s, expected, 3u) != edgeOffset(s, fewer, 3u);
         }
         if (c.effective >= 2 && c.effective <= 16) {
@@ -128,7 +134,8 @@ TEST(EdgeProfile, OptionalTermsUseTheirOwnNoiseAndSalt) {
     cases[1].with.amp = 2.0;
     cases[1].with.fineAmp = 0.75;
     cases[1].expected = [](double s, const EdgeParams& p) {
-        return p.amp * p.fineAmp * ridgedNoise1(s / (p.fineScale * p.scale), seed + 33301u, 0.0, 4, 0);
+        return p.amp * p.fineAmp *
+               ridgedNoise1(s / (p.fineScale * p.scale), seed + 33301u, 0.0, 4, 0);
     };
     cases[2].name = "tear without amplitude";
     cases[2].with.amp = 0.0;
@@ -267,8 +274,8 @@ TEST_F(EdgeSawtooth, FullTeethScaleTheRoughnessBy045) {
     EdgeParams rough = p, plain;
     rough.amp = plain.amp = 8.0;
     for (double s = -500.0; s < 500.0; s += 0.77)
-        ASSERT_NEAR(edgeOffset(s, rough, kSeed), 0.45 * edgeOffset(s, plain, kSeed) + edgeOffset(s, p, kSeed),
-                    1e-12)
+        ASSERT_NEAR(edgeOffset(s, rough, kSeed),
+                    0.45 * edgeOffset(s, plain, kSeed) + edgeOffset(s, p, kSeed), 1e-12)
             << s;
 }
 
@@ -283,7 +290,8 @@ TEST_F(EdgeSawtooth, ZeroCoverageKeepsTeethWhereTheSlowNoiseIsHigh) {
         if (g <= 0.84) {
             ASSERT_EQ(v, 0.0) << s;
         }
-        if (g > 0.9) toothed += v != 0.0;
+        if (g > 0.9)
+            toothed += v != 0.0;
     }
     EXPECT_GT(toothed, 20);
 }
@@ -293,7 +301,8 @@ TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
         double saw, cover;
     };
     // Covers of 1 or more carry no mask
-    const Case cases[] = {{1.0, 0.0}, {1.0, 0.3}, {0.6, 0.5}, {1.0, 0.9}, {0.8, 0.999}, {1.0, 1.0}, {0.7, 1.5}};
+    const Case cases[] = {{1.0, 0.0},   {1.0, 0.3}, {0.6, 0.5}, {1.0, 0.9},
+                          {0.8, 0.999}, {1.0, 1.0}, {0.7, 1.5}};
     for (const Case& c : cases) {
         EdgeParams teeth = p, rough, plain;
         teeth.saw = c.saw;
@@ -304,7 +313,8 @@ TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
         for (double s = 0.0; s < 20000.0; s += 1.3) {
             double w = c.saw;
             if (c.cover < 1.0) {
-                const double g = 0.5 * valueNoise1(s / (11.0 * kPitch) + 31.7, kSeed + 27644437u, 0) + 0.5;
+                const double g =
+                    0.5 * valueNoise1(s / (11.0 * kPitch) + 31.7, kSeed + 27644437u, 0) + 0.5;
                 w *= smoothstep(1.0 - c.cover - 0.16, 1.0 - c.cover + 0.16, g);
             }
             partial += w > 0.0 && w < c.saw;
@@ -314,8 +324,10 @@ TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
                 ASSERT_EQ(edgeOffset(s, teeth, kSeed), 0.0) << c.cover << " at " << s;
                 continue;
             }
-            ASSERT_NEAR(edgeOffset(s, teeth, kSeed), 0.55 * kPitch * z(s) * w, 1e-12) << c.cover << " at " << s;
-            ASSERT_NEAR(edgeOffset(s, rough, kSeed), R * (1.0 - 0.55 * w) + 0.55 * kPitch * z(s) * w, 1e-12)
+            ASSERT_NEAR(edgeOffset(s, teeth, kSeed), 0.55 * kPitch * z(s) * w, 1e-12)
+                << c.cover << " at " << s;
+            ASSERT_NEAR(edgeOffset(s, rough, kSeed),
+                        R * (1.0 - 0.55 * w) + 0.55 * kPitch * z(s) * w, 1e-12)
                 << c.cover << " at " << s;
         }
         if (c.cover > 0.0 && c.cover < 1.0) {
@@ -327,7 +339,8 @@ TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
 TEST(EdgeProfileProperties, FiniteAndBoundedForAnySettings) {
     testing::Sampler rng(0x5eed1);
     const double zeros[] = {0.0, -1.0};
-    const int32_t odd[] = {0, -4, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    const int32_t odd[] = {0, -4, std::numeric_limits<int32_t>::max(),
+                           std::numeric_limits<int32_t>::min()};
     for (int i = 0; i < 300000; ++i) {
         EdgeParams p;
         p.amp = rng.uniform(-20.0, 40.0);
@@ -351,8 +364,10 @@ TEST(EdgeProfileProperties, FiniteAndBoundedForAnySettings) {
 
         // |octave and ridged blend| <= 1 + 2|jag|; the sawtooth fades it and adds teeth
         double rough = std::abs(p.amp) * (1.0 + 2.0 * std::abs(p.jag) + std::max(p.notch, 0.0));
-        if (p.fineAmp > 0.0) rough += std::abs(p.amp) * p.fineAmp;
-        if (p.tearAmp > 0.0) rough += p.tearAmp;
+        if (p.fineAmp > 0.0)
+            rough += std::abs(p.amp) * p.fineAmp;
+        if (p.tearAmp > 0.0)
+            rough += p.tearAmp;
         double bound = rough;
         if (p.saw > 0.0)
             bound = rough * std::max(1.0, std::abs(1.0 - 0.55 * p.saw)) +
@@ -371,7 +386,10 @@ TEST(EdgeProfileProperties, SameOnEveryThread) {
     p.saw = 0.8;
     p.sawCover = 0.5;
     testing::expectSameOnThreads(
-        [&p](size_t i) { return edgeOffset(static_cast<double>(i) * 0.37 - 5000.0, p, static_cast<uint32_t>(i / 97)); },
+        [&p](size_t i) {
+            return edgeOffset(static_cast<double>(i) * 0.37 - 5000.0, p,
+                              static_cast<uint32_t>(i / 97));
+        },
         40000);
 }
 

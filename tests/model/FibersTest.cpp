@@ -1,15 +1,14 @@
 // Tests of the fibre field along a torn edge.
+#include "FieldTestSupport.h"
 #include "Gluvane/model/Fibers.h"
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "FieldTestSupport.h"
-#include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 namespace {
@@ -34,15 +33,16 @@ TEST(Fibers, NothingInsideTheTapeOrWithoutLengthOrDensity) {
         const char* name;
         double depth, length, density;
     };
-    const Case cases[] = {{"depth 0", 0.0, 12.0, 1.0},     {"depth -3", -3.0, 12.0, 1.0},
-                          {"length 0", 2.0, 0.0, 1.0},     {"length -1", 2.0, -1.0, 1.0},
-                          {"density 0", 2.0, 12.0, 0.0},   {"density -0.5", 2.0, 12.0, -0.5}};
+    const Case cases[] = {{"depth 0", 0.0, 12.0, 1.0},   {"depth -3", -3.0, 12.0, 1.0},
+                          {"length 0", 2.0, 0.0, 1.0},   {"length -1", 2.0, -1.0, 1.0},
+                          {"density 0", 2.0, 12.0, 0.0}, {"density -0.5", 2.0, 12.0, -0.5}};
     for (const Case& c : cases) {
         FiberParams p;
         p.clumping = 0.0;
         p.length = c.length;
         p.density = c.density;
-        for (double u = -200.0; u < 200.0; u += 0.21) ASSERT_EQ(fiberField(u, c.depth, p), 0.0) << c.name;
+        for (double u = -200.0; u < 200.0; u += 0.21)
+            ASSERT_EQ(fiberField(u, c.depth, p), 0.0) << c.name;
     }
 }
 
@@ -52,10 +52,10 @@ class LoneFiber : public ::testing::Test {
 protected:
     FiberParams p;
     double pitch = 0.0;
-    double x0 = 0.0;      // root
-    double Lf = 0.0;      // length
-    double rootHalf = 0.0;  // half-width at the root before tapering
-    double lambda = 0.0;  // lean factor: 1 long, 0.35 short
+    double x0 = 0.0;                // root
+    double Lf = 0.0;                // length
+    double rootHalf = 0.0;          // half-width at the root before tapering
+    double lambda = 0.0;            // lean factor: 1 long, 0.35 short
     double lean = 0.0, bend = 0.0;  // signed lean and bend directions
 
     double r(int64_t j, uint32_t salt) const {
@@ -73,7 +73,8 @@ protected:
         p.clumping = 0.0;
         pitch = 1.3 * thickness / p.density;
         for (int64_t j = 0; j < 100000; ++j) {
-            if (!present(j) || present(j - 1) || present(j + 1)) continue;
+            if (!present(j) || present(j - 1) || present(j + 1))
+                continue;
             const bool isLong = r(j, 17) < 0.02 + 0.18 * (p.density * p.density);
             x0 = (static_cast<double>(j) + r(j, 3)) * pitch;
             Lf = isLong ? p.length * (0.65 + 0.35 * r(j, 5)) : p.length * (0.07 + 0.16 * r(j, 5));
@@ -92,8 +93,8 @@ TEST_F(LoneFiber, TapersToItsTipAndThinsBelowThreeQuarterPixel) {
     struct Case {
         double thickness, q, halfWidth;  // a half-width above 0 picks the depth instead of q
     };
-    const Case cases[] = {{4.0, 0.05, 0.0}, {4.0, 0.3, 0.0},  {4.0, 0.6, 0.0},  {4.0, 0.95, 0.0},
-                          {4.0, 0.0, 0.76}, {4.0, 0.0, 0.74}, {1.0, 0.1, 0.0},  {1.0, 0.5, 0.0}};
+    const Case cases[] = {{4.0, 0.05, 0.0}, {4.0, 0.3, 0.0},  {4.0, 0.6, 0.0}, {4.0, 0.95, 0.0},
+                          {4.0, 0.0, 0.76}, {4.0, 0.0, 0.74}, {1.0, 0.1, 0.0}, {1.0, 0.5, 0.0}};
     for (const Case& c : cases) {
         place(c.thickness, 17u);
         const double q = c.halfWidth > 0.0 ? 1.0 - pm::pow(c.halfWidth / rootHalf, 1.0 / 0.7) : c.q;
@@ -139,10 +140,13 @@ TEST_F(LoneFiber, LeansAndBendsWithDepth) {
             const double depth = c.q * Lf;
             const double w = halfWidthAt(depth);
             ASSERT_GE(w, 0.75);
-            const double xc = x0 + lean * c.spread * lambda * depth + bend * c.curl * 2.4 * lambda * depth * c.q;
-            EXPECT_NEAR(fiberField(xc, depth, p), 1.0, 1e-9) << seed << " " << c.spread << " " << c.curl;
+            const double xc =
+                x0 + lean * c.spread * lambda * depth + bend * c.curl * 2.4 * lambda * depth * c.q;
+            EXPECT_NEAR(fiberField(xc, depth, p), 1.0, 1e-9)
+                << seed << " " << c.spread << " " << c.curl;
             if (std::abs(xc - x0) > 2.0 * w) {
-                p.clumping = 1.0 / 0.85 + 0.01;  // no fibre at all: the lean did not come from elsewhere
+                p.clumping =
+                    1.0 / 0.85 + 0.01;  // no fibre at all: the lean did not come from elsewhere
                 EXPECT_EQ(fiberField(xc, depth, p), 0.0);
             }
         }
@@ -160,7 +164,7 @@ TEST_F(LoneFiber, SoftnessShapesTheSides) {
     struct Case {
         double softness, x, expected;  // x: 1 on the centre line, 0 at the side
     };
-    const Case cases[] = {{0.0, 0.15, 1.0}, {0.0, 0.075, 0.5},   {0.0, 0.5, 1.0},
+    const Case cases[] = {{0.0, 0.15, 1.0}, {0.0, 0.075, 0.5},    {0.0, 0.5, 1.0},
                           {1.0, 0.5, 0.5},  {1.0, 0.25, 0.15625}, {0.4, 0.245, 0.5}};
     place(4.0, 99u);
     const double depth = 0.1 * Lf;
@@ -168,8 +172,10 @@ TEST_F(LoneFiber, SoftnessShapesTheSides) {
     ASSERT_GE(w, 0.75);
     for (const Case& c : cases) {
         p.softness = c.softness;
-        EXPECT_NEAR(fiberField(x0 + (1.0 - c.x) * w, depth, p), c.expected, 1e-9) << c.softness << " " << c.x;
-        EXPECT_NEAR(fiberField(x0 - (1.0 - c.x) * w, depth, p), c.expected, 1e-9) << c.softness << " " << c.x;
+        EXPECT_NEAR(fiberField(x0 + (1.0 - c.x) * w, depth, p), c.expected, 1e-9)
+            << c.softness << " " << c.x;
+        EXPECT_NEAR(fiberField(x0 - (1.0 - c.x) * w, depth, p), c.expected, 1e-9)
+            << c.softness << " " << c.x;
     }
 }
 
@@ -207,7 +213,8 @@ TEST(Fibers, ExtremeLeanStaysInRangeAndNegativeReachDrawsNothing) {
     // Spread and curl far enough negative leave no reach at all
     p.spread = -50.0;
     p.curl = 0.0;
-    for (double u = -100.0; u < 100.0; u += 0.7) ASSERT_EQ(fiberField(u, 3.0, p), 0.0);
+    for (double u = -100.0; u < 100.0; u += 0.7)
+        ASSERT_EQ(fiberField(u, 3.0, p), 0.0);
 }
 
 // The coverage that the fibre of slot j alone gives at (u, depth), written out
@@ -217,22 +224,28 @@ double slotCoverage(int64_t j, double u, double depth, const FiberParams& p) {
     const double pitch = 1.3 * T / p.density;
     const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kG;
     auto r = [K](uint32_t salt) { return hashUnit(K ^ salt); };
-    if (!(r(1) <= 0.55 + 0.45 * p.density)) return 0.0;
+    if (!(r(1) <= 0.55 + 0.45 * p.density))
+        return 0.0;
     const double x0 = (static_cast<double>(j) + r(3)) * pitch;
-    const double g = 0.5 * valueNoise1(x0 / (std::max(p.clumpScale, 0.5) * pitch), p.seed + 6421u, 0) + 0.5;
-    if (g < 0.85 * p.clumping) return 0.0;
+    const double g =
+        0.5 * valueNoise1(x0 / (std::max(p.clumpScale, 0.5) * pitch), p.seed + 6421u, 0) + 0.5;
+    if (g < 0.85 * p.clumping)
+        return 0.0;
     const bool isLong = r(17) < 0.02 + 0.18 * (p.density * p.density);
     const double Lf = isLong ? p.length * (0.65 + 0.35 * r(5)) : p.length * (0.07 + 0.16 * r(5));
-    if (depth >= Lf) return 0.0;
+    if (depth >= Lf)
+        return 0.0;
     const double q = depth / Lf;
     const double w = 0.5 * T * (0.55 + 0.9 * r(13)) * pm::pow(1.0 - q, 0.7);
-    if (w <= 1e-5) return 0.0;
+    if (w <= 1e-5)
+        return 0.0;
     const double lambda = isLong ? 1.0 : 0.35;
     const double xc = x0 + hashSigned(K ^ 7u) * p.spread * lambda * depth +
                       hashSigned(K ^ 11u) * p.curl * 2.4 * lambda * depth * q;
     const double e = std::abs(u - xc);
     const double half = w < 0.75 ? 0.75 : w, f = w < 0.75 ? w / 0.75 : 1.0;
-    if (e >= half) return 0.0;
+    if (e >= half)
+        return 0.0;
     return f * smoothstep(0.0, 0.15 + 0.85 * p.softness, 1.0 - e / half);
 }
 
@@ -278,7 +291,8 @@ TEST(Fibers, DrawsTheSlotsWithinReachOnly) {
             for (int64_t j = slot - c.reach - 40; j <= slot + c.reach + 40; ++j) {
                 const double cov = slotCoverage(j, u, depth, p);
                 const int64_t away = std::abs(j - slot);
-                if (away <= c.reach) inner = std::max(inner, cov);
+                if (away <= c.reach)
+                    inner = std::max(inner, cov);
                 if (away <= c.reach + 1) {
                     inside = std::max(inside, cov);
                 } else {
@@ -324,7 +338,10 @@ TEST(FibersProperties, SameOnEveryThread) {
     p.clumping = 0.3;
     p.seed = 71263u;
     testing::expectSameOnThreads(
-        [&p](size_t i) { return fiberField(static_cast<double>(i) * 0.173 - 2000.0, 0.25 + 0.5 * static_cast<double>(i % 23), p); },
+        [&p](size_t i) {
+            return fiberField(static_cast<double>(i) * 0.173 - 2000.0,
+                              0.25 + 0.5 * static_cast<double>(i % 23), p);
+        },
         20000);
 }
 

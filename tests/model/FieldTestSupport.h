@@ -2,9 +2,9 @@
 // inputs, and the thread-determinism check.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "ThreadDeterminism.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
@@ -17,13 +17,18 @@ namespace testing {
 class Sampler {
 public:
     explicit Sampler(uint64_t seed) : rng_(seed) {}
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
-    int32_t integer(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng_);
+    }
+    int32_t integer(int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng_);
+    }
     uint32_t bits() { return static_cast<uint32_t>(rng_()); }
     // One of the given values with probability `chance`, else `otherwise`.
     template <typename T, size_t N>
     T sometimes(double chance, const T (&values)[N], T otherwise) {
-        if (uniform(0.0, 1.0) >= chance) return otherwise;
+        if (uniform(0.0, 1.0) >= chance)
+            return otherwise;
         return values[std::uniform_int_distribution<size_t>(0, N - 1)(rng_)];
     }
 

@@ -1,15 +1,14 @@
 // Tests of the grime masks: dirt, scuff, specks, lint and smear.
+#include "FieldTestSupport.h"
 #include "Gluvane/model/Grime.h"
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "FieldTestSupport.h"
-#include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 namespace {
@@ -41,7 +40,8 @@ TEST(Grime, GrungeWithoutAmountIsZero) {
         for (int32_t type : {0, 1})
             for (double x = -300.0; x < 300.0; x += 3.1)
                 for (double y = -20.0; y < 20.0; y += 1.7)
-                    ASSERT_EQ(grungeField(x, y, 10.0, amount, 5u, type, 0.0), 0.0) << amount << " " << type;
+                    ASSERT_EQ(grungeField(x, y, 10.0, amount, 5u, type, 0.0), 0.0)
+                        << amount << " " << type;
 }
 
 TEST(Grime, SizesBelowTheMinimumActAsIt) {
@@ -50,10 +50,10 @@ TEST(Grime, SizesBelowTheMinimumActAsIt) {
         Field field;
         double given, minimum;
     };
-    const Case cases[] = {{"dirt 0", dirt, 0.0, 0.02},      {"scuff -1", scuff, -1.0, 0.02},
-                          {"dust 0", specks, 0.0, 0.5},     {"dust 0.2", specks, 0.2, 0.5},
-                          {"lint 0.3", hairs, 0.3, 1.0},    {"lint -2", hairs, -2.0, 1.0},
-                          {"smear 0", smear, 0.0, 0.001},   {"smear -4", smear, -4.0, 0.001}};
+    const Case cases[] = {{"dirt 0", dirt, 0.0, 0.02},    {"scuff -1", scuff, -1.0, 0.02},
+                          {"dust 0", specks, 0.0, 0.5},   {"dust 0.2", specks, 0.2, 0.5},
+                          {"lint 0.3", hairs, 0.3, 1.0},  {"lint -2", hairs, -2.0, 1.0},
+                          {"smear 0", smear, 0.0, 0.001}, {"smear -4", smear, -4.0, 0.001}};
     testing::Sampler rng(11);
     for (const Case& c : cases) {
         for (double wrap : {0.0, 500.0}) {
@@ -82,10 +82,12 @@ TEST(Grime, EveryLayerRepeatsAfterTheWrapLength) {
         for (int i = 0; i < 4000; ++i) {
             const double x = rng.uniform(-3000.0, 3000.0), y = rng.uniform(-200.0, 200.0);
             for (double k : {1.0, -2.0}) {
-                ASSERT_NEAR(c.field(x + k * c.wrap, y, c.size, 77u, c.wrap), c.field(x, y, c.size, 77u, c.wrap), 1e-6)
+                ASSERT_NEAR(c.field(x + k * c.wrap, y, c.size, 77u, c.wrap),
+                            c.field(x, y, c.size, 77u, c.wrap), 1e-6)
                     << c.name << " at " << x << ", " << y << " moved by " << k << " wraps";
             }
-            differsWithoutWrap += c.field(x + c.wrap, y, c.size, 77u, 0.0) != c.field(x, y, c.size, 77u, 0.0);
+            differsWithoutWrap +=
+                c.field(x + c.wrap, y, c.size, 77u, 0.0) != c.field(x, y, c.size, 77u, 0.0);
         }
         EXPECT_GT(differsWithoutWrap, 100) << c.name;
     }
@@ -97,8 +99,11 @@ TEST(Grime, WrapNeedingTooManyCellsLeavesTheTextureUnsnapped) {
         Field field;
         double size, wrap;  // wrap / size above 10,000,000
     };
-    const Case cases[] = {{"dirt", dirt, 0.02, 1e6},  {"scuff", scuff, 0.02, 2e7}, {"dust", specks, 0.5, 1e7},
-                          {"lint", hairs, 1.0, 2e7},  {"smear", smear, 0.001, 1e5}};
+    const Case cases[] = {{"dirt", dirt, 0.02, 1e6},
+                          {"scuff", scuff, 0.02, 2e7},
+                          {"dust", specks, 0.5, 1e7},
+                          {"lint", hairs, 1.0, 2e7},
+                          {"smear", smear, 0.001, 1e5}};
     testing::Sampler rng(31);
     for (const Case& c : cases) {
         for (int i = 0; i < 2000; ++i) {
@@ -118,7 +123,8 @@ double threeOctaves(double X, double Y, uint32_t seed, int32_t p) {
 double snapped(double wrap, double f, int32_t& period) {
     const double n = std::max(1.0, std::floor(wrap * f + 0.5));
     period = 0;
-    if (wrap <= 1e-6 || n > 1e7) return f;
+    if (wrap <= 1e-6 || n > 1e7)
+        return f;
     period = static_cast<int32_t>(n);
     return n / wrap;
 }
@@ -147,9 +153,12 @@ double smearWrittenOut(double x, double y, double scale, double t, uint32_t seed
     int32_t p1, p2;
     const double f1 = snapped(wrap, 0.5 / S, p1);
     const double Xw = f1 * x, Yw = 0.5 * Y;
-    const double a = (valueNoise2(Xw, Yw, seed + 1721u, p1) + 0.5 * valueNoise2(2 * Xw, 2 * Yw, seed + 5880u, 2 * p1)) / 1.5;
+    const double a = (valueNoise2(Xw, Yw, seed + 1721u, p1) +
+                      0.5 * valueNoise2(2 * Xw, 2 * Yw, seed + 5880u, 2 * p1)) /
+                     1.5;
     const double b = (valueNoise2(Xw + 4.2, Yw - 1.7, seed + 3079u, p1) +
-                      0.5 * valueNoise2(2 * (Xw + 4.2), 2 * (Yw - 1.7), seed + 7238u, 2 * p1)) / 1.5;
+                      0.5 * valueNoise2(2 * (Xw + 4.2), 2 * (Yw - 1.7), seed + 7238u, 2 * p1)) /
+                     1.5;
     const double f2 = snapped(wrap, 0.35 / S, p2);
     const double N = threeOctaves(f2 * x + 1.6 * a, 1.3 * Y + 0.7 * b, seed, p2);
     const double v = 0.5 * N + 0.5, th = 0.42 + 0.3 * t;
@@ -163,7 +172,8 @@ TEST(Grime, NoiseLayersMatchTheirOctaveByOctaveForm) {
     struct Case {
         double size, amountOrT, wrap;
     };
-    const Case cases[] = {{6.0, 0.5, 1000.0}, {14.0, 0.3, 0.0}, {3.0, 0.8, 555.5}, {40.0, 0.2, 0.0}};
+    const Case cases[] = {
+        {6.0, 0.5, 1000.0}, {14.0, 0.3, 0.0}, {3.0, 0.8, 555.5}, {40.0, 0.2, 0.0}};
     testing::Sampler rng(47);
     for (const Case& c : cases) {
         for (int i = 0; i < 3000; ++i) {
@@ -209,7 +219,8 @@ TEST(Grime, ScuffStreaksRunAlongTheTape) {
 // 0..period-1 (rows never wrap).
 uint32_t cellKey(int32_t i, int32_t j, int32_t period) {
     int32_t iw = i;
-    if (period > 0) iw = ((i % period) + period) % period;
+    if (period > 0)
+        iw = ((i % period) + period) % period;
     return (static_cast<uint32_t>(iw) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u);
 }
 
@@ -232,8 +243,8 @@ struct CellCase {
     double C;           // snapped cell size
     int32_t period;
 };
-const CellCase kSpeckCells[] = {{6.0, 0.0, 6.0, 0},       {40.0, 0.0, 40.0, 0},
-                                {200.0, 0.0, 200.0, 0},   {6.0, 50.0, 50.0 / 8.0, 8},
+const CellCase kSpeckCells[] = {{6.0, 0.0, 6.0, 0},         {40.0, 0.0, 40.0, 0},
+                                {200.0, 0.0, 200.0, 0},     {6.0, 50.0, 50.0 / 8.0, 8},
                                 {7.0, 30.0, 30.0 / 4.0, 4}, {3.0, 1000.0, 1000.0 / 333.0, 333}};
 
 TEST(Grime, SpecksAreSmallDiscsInEveryCellAtFullDensity) {
@@ -252,19 +263,21 @@ TEST(Grime, SpecksAreSmallDiscsInEveryCellAtFullDensity) {
                 bool alone = true;
                 for (int32_t dj = -1; dj <= 1; ++dj)
                     for (int32_t di = -1; di <= 1; ++di) {
-                        if (di == 0 && dj == 0) continue;
+                        if (di == 0 && dj == 0)
+                            continue;
                         const SpeckCell n = speckAt(i + di, j + dj, C, seed, c.period);
                         alone &= std::hypot(n.cx - s.cx, n.cy - s.cy) > s.radius + n.radius + 3.0;
                     }
-                if (!alone) continue;
+                if (!alone)
+                    continue;
                 ++checkedRims;
                 for (double a = 0.0; a < 6.28; a += 0.5) {
                     const double inside = 0.99 * s.radius, outside = 1.01 * s.radius;
-                    EXPECT_GT(dustField(s.cx + inside * std::cos(a), s.cy + inside * std::sin(a), c.cell, 1.0, seed,
-                                        c.wrap),
+                    EXPECT_GT(dustField(s.cx + inside * std::cos(a), s.cy + inside * std::sin(a),
+                                        c.cell, 1.0, seed, c.wrap),
                               0.0);
-                    EXPECT_EQ(dustField(s.cx + outside * std::cos(a), s.cy + outside * std::sin(a), c.cell, 1.0,
-                                        seed, c.wrap),
+                    EXPECT_EQ(dustField(s.cx + outside * std::cos(a), s.cy + outside * std::sin(a),
+                                        c.cell, 1.0, seed, c.wrap),
                               0.0);
                 }
             }
@@ -288,7 +301,8 @@ struct Hair {
     uint32_t waveSeed;
     // Point on the hair's centre line at a along the stroke.
     void at(double a, double& x, double& y) const {
-        const double c = bendAmount * (a * a) / L + 0.1 * L * valueNoise1(a / (0.55 * L), waveSeed, 0);
+        const double c =
+            bendAmount * (a * a) / L + 0.1 * L * valueNoise1(a / (0.55 * L), waveSeed, 0);
         x = cx + a * cosT - c * sinT;
         y = cy + a * sinT + c * cosT;
     }
@@ -298,14 +312,15 @@ Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
     const uint32_t K = seed * kG;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37), theta = 6.28318530717959 * r(53);
-    return {(i + r(11)) * C,       (j + r(23)) * C,  (0.06 + 0.34 * (r37 * r37)) * C, pm::cos(theta),
-            pm::sin(theta),       0.55 * (r(67) - 0.5), 0.35 + 0.45 * r(83),         0.45 + 0.55 * r(97),
-            key * 131u + seed};
+    return {(i + r(11)) * C,     (j + r(23)) * C,     (0.06 + 0.34 * (r37 * r37)) * C,
+            pm::cos(theta),      pm::sin(theta),      0.55 * (r(67) - 0.5),
+            0.35 + 0.45 * r(83), 0.45 + 0.55 * r(97), key * 131u + seed};
 }
 
 TEST(Grime, LintHairsFollowTheirBentCentreLine) {
     const uint32_t seed = 5227u;
-    const CellCase cases[] = {{30.0, 0.0, 30.0, 0}, {30.0, 100.0, 100.0 / 3.0, 3}, {25.0, 60.0, 30.0, 2}};
+    const CellCase cases[] = {
+        {30.0, 0.0, 30.0, 0}, {30.0, 100.0, 100.0 / 3.0, 3}, {25.0, 60.0, 30.0, 2}};
     int lone = 0;
     for (const CellCase& c : cases) {
         const double C = c.C;
@@ -316,30 +331,38 @@ TEST(Grime, LintHairsFollowTheirBentCentreLine) {
                 for (double f : {-0.5, -0.2, 0.0, 0.3, 0.54}) {
                     double x, y;
                     h.at(f * h.L, x, y);
-                    EXPECT_GE(lintField(x, y, c.cell, 1.0, seed, c.wrap), h.peak - 1e-9) << i << " " << j << " " << f;
+                    EXPECT_GE(lintField(x, y, c.cell, 1.0, seed, c.wrap), h.peak - 1e-9)
+                        << i << " " << j << " " << f;
                 }
                 // Nothing past the ends of a hair that no neighbour comes near
                 bool alone = true;
                 for (int32_t dj = -1; dj <= 1; ++dj)
                     for (int32_t di = -1; di <= 1; ++di) {
-                        if (di == 0 && dj == 0) continue;
+                        if (di == 0 && dj == 0)
+                            continue;
                         const Hair n = hairAt(i + di, j + dj, C, seed, c.period);
                         alone &= std::hypot(n.cx - h.cx, n.cy - h.cy) > 1.5 * (h.L + n.L) + 4.0;
                     }
-                if (!alone) continue;
+                if (!alone)
+                    continue;
                 ++lone;
                 for (double f : {-1.05, 1.05}) {
                     double x, y;
                     h.at(f * h.L, x, y);
-                    EXPECT_EQ(lintField(x, y, c.cell, 1.0, seed, c.wrap), 0.0) << i << " " << j << " " << f;
+                    EXPECT_EQ(lintField(x, y, c.cell, 1.0, seed, c.wrap), 0.0)
+                        << i << " " << j << " " << f;
                 }
                 // Half-thickness across the centre line
                 for (double side : {-1.0, 1.0}) {
                     double x, y;
                     h.at(0.0, x, y);
                     const double in = side * 0.99 * h.halfThick, out = side * 1.01 * h.halfThick;
-                    EXPECT_GT(lintField(x - in * h.sinT, y + in * h.cosT, c.cell, 1.0, seed, c.wrap), 0.0);
-                    EXPECT_EQ(lintField(x - out * h.sinT, y + out * h.cosT, c.cell, 1.0, seed, c.wrap), 0.0);
+                    EXPECT_GT(
+                        lintField(x - in * h.sinT, y + in * h.cosT, c.cell, 1.0, seed, c.wrap),
+                        0.0);
+                    EXPECT_EQ(
+                        lintField(x - out * h.sinT, y + out * h.cosT, c.cell, 1.0, seed, c.wrap),
+                        0.0);
                 }
             }
         }
@@ -386,10 +409,12 @@ TEST(GrimeProperties, InRangeForAnySettings) {
 TEST(GrimeProperties, SameOnEveryThread) {
     testing::expectSameOnThreads(
         [](size_t i) {
-            const double x = static_cast<double>(i) * 0.731 - 3000.0, y = static_cast<double>(i % 101) * 0.53 - 20.0;
+            const double x = static_cast<double>(i) * 0.731 - 3000.0,
+                         y = static_cast<double>(i % 101) * 0.53 - 20.0;
             const uint32_t seed = static_cast<uint32_t>(i / 1000);
             return grungeField(x, y, 12.0, 0.5, seed, static_cast<int32_t>(i % 2), 900.0) +
-                   2.0 * dustField(x, y, 5.0, 0.4, seed + 8837u, 900.0) + 4.0 * lintField(x, y, 9.0, 0.26, seed, 900.0) +
+                   2.0 * dustField(x, y, 5.0, 0.4, seed + 8837u, 900.0) +
+                   4.0 * lintField(x, y, 9.0, 0.26, seed, 900.0) +
                    8.0 * smearField(x, y, 25.0, 0.0, seed + 6421u, 900.0);
         },
         20000);

@@ -1,9 +1,8 @@
 // Tests of the hash, the value-noise family and fitPeriod.
 #include "Gluvane/model/Noise.h"
+#include "ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
-
-#include "ThreadDeterminism.h"
 
 #include <vector>
 
@@ -20,7 +19,8 @@ TEST(NoiseHash, WangHashKnownValues) {
         {0x00000000u, 3232319850u}, {0x00000001u, 663891101u},  {0x0000003du, 0u},
         {0xdeadbeefu, 1462664237u}, {0xffffffffu, 1895078355u}, {0x4cde4aecu, 0xffffffffu},
     };
-    for (const Case& c : cases) EXPECT_EQ(wangHash(c.key), c.hash) << std::hex << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(wangHash(c.key), c.hash) << std::hex << c.key;
 }
 
 TEST(NoiseHash, UnitAndSignedReachBothEnds) {
@@ -41,12 +41,14 @@ TEST(NoiseSmoothstep, StepAndRamp) {
         double e0, e1, x, expected;
     };
     const Case cases[] = {
-        {0.5, 0.5, 0.5, 1.0},  {0.5, 0.5, 0.4999, 0.0}, {1.0, 0.0, -0.2, 0.0}, {1.0, 0.0, 0.0, 1.0},
-        {0.0, 2.0, -1.0, 0.0}, {0.0, 2.0, 0.0, 0.0},    {0.0, 2.0, 1.0, 0.5}, {0.0, 2.0, 2.0, 1.0},
-        {0.0, 2.0, 3.0, 1.0},  {0.0, 4.0, 1.0, 0.15625},
+        {0.5, 0.5, 0.5, 1.0},     {0.5, 0.5, 0.4999, 0.0}, {1.0, 0.0, -0.2, 0.0},
+        {1.0, 0.0, 0.0, 1.0},     {0.0, 2.0, -1.0, 0.0},   {0.0, 2.0, 0.0, 0.0},
+        {0.0, 2.0, 1.0, 0.5},     {0.0, 2.0, 2.0, 1.0},    {0.0, 2.0, 3.0, 1.0},
+        {0.0, 4.0, 1.0, 0.15625},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(smoothstep(c.e0, c.e1, c.x), c.expected) << c.e0 << " " << c.e1 << " " << c.x;
+        EXPECT_DOUBLE_EQ(smoothstep(c.e0, c.e1, c.x), c.expected)
+            << c.e0 << " " << c.e1 << " " << c.x;
 }
 
 TEST(NoiseValue, LatticeValuesAndNegativeCells) {
@@ -56,7 +58,8 @@ TEST(NoiseValue, LatticeValuesAndNegativeCells) {
     for (int32_t i : {-7, -1, 0, 1, 42}) {
         EXPECT_EQ(valueNoise1(i, seed, 0), 2.0 * hashUnit(S ^ static_cast<uint32_t>(i)) - 1.0);
         uint32_t R0 = ((static_cast<uint32_t>(i + 3) * 0x85ebca6bu) ^ seed) * 0x9e3779b9u;
-        EXPECT_EQ(valueNoise2(i, i + 3, seed, 0), 2.0 * hashUnit(R0 ^ static_cast<uint32_t>(i)) - 1.0);
+        EXPECT_EQ(valueNoise2(i, i + 3, seed, 0),
+                  2.0 * hashUnit(R0 ^ static_cast<uint32_t>(i)) - 1.0);
     }
     // -0.25 lies in cell -1 at t = 0.75 (floor, not truncation)
     double a = hashUnit(S ^ 0xffffffffu), b = hashUnit(S ^ 0u);
@@ -70,7 +73,8 @@ TEST(NoiseOctaves, SumsOfSingleOctaves) {
     const uint32_t seed = 99u;
     for (double x : {-13.3, -0.5, 0.0, 0.37, 5.9, 1000.01}) {
         double n[4];
-        for (int k = 0; k < 4; ++k) n[k] = valueNoise1(std::ldexp(x, k), seed + 7919u * k, 5 << k);
+        for (int k = 0; k < 4; ++k)
+            n[k] = valueNoise1(std::ldexp(x, k), seed + 7919u * k, 5 << k);
         double sum3 = 0.0;
         sum3 += 1.0 * n[0];
         sum3 += 0.5 * n[1];
@@ -87,7 +91,8 @@ TEST(NoiseOctaves, SumsOfSingleOctaves) {
 
         double n2 = 0.0;
         for (int k = 0; k < 3; ++k)
-            n2 += std::ldexp(1.0, -k) * valueNoise2(std::ldexp(x, k), std::ldexp(x * 0.7, k), seed + 4159u * k, 3 << k);
+            n2 += std::ldexp(1.0, -k) *
+                  valueNoise2(std::ldexp(x, k), std::ldexp(x * 0.7, k), seed + 4159u * k, 3 << k);
         EXPECT_NEAR(octaveNoise2(x, x * 0.7, seed, 3, 3), n2 / 1.75, 1e-15);
     }
     for (int32_t octaves : {0, -1, INT32_MIN}) {
@@ -142,8 +147,9 @@ TEST(NoisePeriod, OutOfRangeInputsStayDefined) {
 TEST(NoiseRange, StaysWithinMinusOneToOne) {
     for (int i = 0; i < 20000; ++i) {
         double x = (i - 10000) * 0.0137;
-        for (double v : {valueNoise1(x, 3u, 0), valueNoise2(x, -x * 1.3, 3u, 0), octaveNoise1(x, 3u, 0.7, 5, 0),
-                         ridgedNoise1(x, 3u, 0.7, 5, 0), ridgedNoise1(x, 3u, 0.0, 3, 0), octaveNoise2(x, x, 3u, 4, 0)}) {
+        for (double v : {valueNoise1(x, 3u, 0), valueNoise2(x, -x * 1.3, 3u, 0),
+                         octaveNoise1(x, 3u, 0.7, 5, 0), ridgedNoise1(x, 3u, 0.7, 5, 0),
+                         ridgedNoise1(x, 3u, 0.0, 3, 0), octaveNoise2(x, x, 3u, 4, 0)}) {
             ASSERT_GE(v, -1.0);
             ASSERT_LE(v, 1.0);
         }
@@ -161,7 +167,7 @@ TEST(NoiseFitPeriod, CellForm) {
         {1000.0, 90.0, 1000.0 / 11.0, 11},
         {100.0, 300.0, 100.0, 1},
         {1000.0, 0.0, 0.0, 0},
-        {10000000.5, 1.0, 1.0, 0},         // 10,000,000.5 rounds to 10,000,001 cells
+        {10000000.5, 1.0, 1.0, 0},  // 10,000,000.5 rounds to 10,000,001 cells
         {10000000.4, 1.0, 1.00000004, 10000000},
         {1e300, 1.0, 1.0, 0},
     };
@@ -178,12 +184,8 @@ TEST(NoiseFitPeriod, FrequencyForm) {
         int32_t period;
     };
     const Case cases[] = {
-        {0.0, 0.2, 0.2, 0},
-        {1000.0, 1.0 / 90.0, 0.011, 11},
-        {100.0, 1.0 / 300.0, 0.01, 1},
-        {1000.0, 0.0, 0.0, 0},
-        {1000.0, -0.5, -0.5, 0},
-        {10000000.5, 1.0, 1.0, 0},
+        {0.0, 0.2, 0.2, 0},    {1000.0, 1.0 / 90.0, 0.011, 11}, {100.0, 1.0 / 300.0, 0.01, 1},
+        {1000.0, 0.0, 0.0, 0}, {1000.0, -0.5, -0.5, 0},         {10000000.5, 1.0, 1.0, 0},
     };
     for (const Case& c : cases) {
         FreqFit f = fitPeriodFreq(c.wrap, c.freq);
@@ -193,7 +195,8 @@ TEST(NoiseFitPeriod, FrequencyForm) {
     // A snapped frequency makes the noise tile the wrap length exactly
     FreqFit f = fitPeriodFreq(1000.0, 0.035);
     for (double u : {-250.0, 0.0, 3.5, 640.25})
-        EXPECT_NEAR(valueNoise1(f.freq * (u + 1000.0), 8u, f.period), valueNoise1(f.freq * u, 8u, f.period), 1e-9);
+        EXPECT_NEAR(valueNoise1(f.freq * (u + 1000.0), 8u, f.period),
+                    valueNoise1(f.freq * u, 8u, f.period), 1e-9);
 }
 
 TEST(NoiseThreads, BitIdenticalOnEveryThread) {

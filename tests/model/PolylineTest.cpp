@@ -76,8 +76,8 @@ TEST(PolylineBuild, JointTable) {
     const double r = std::sqrt(0.5);
     struct Case {
         const char* name;
-        Vec2 next;       // third point after (0,0), (10,0)
-        double fold;     // foldAcc of segment 1 (0 = no change); for reversals, the magnitude
+        Vec2 next;    // third point after (0,0), (10,0)
+        double fold;  // foldAcc of segment 1 (0 = no change); for reversals, the magnitude
         Vec2 mitreDir;
         double mitreCos;
         bool reversal;
@@ -87,8 +87,12 @@ TEST(PolylineBuild, JointTable) {
         {"right angle, negative turn", {10, -10}, -2.0, {r, r}, r, false},
         {"collinear", {20, 0}, 0.0, {0, 0}, 0.0, false},
         {"reversal", {5, 0}, 8.0, {1, 0}, 0.0, true},
-        {"60 degree turn", {15, 5 * std::sqrt(3.0)}, 2.0 / std::sqrt(3.0), {0.5, -std::sqrt(0.75)},
-         std::sqrt(0.75), false},
+        {"60 degree turn",
+         {15, 5 * std::sqrt(3.0)},
+         2.0 / std::sqrt(3.0),
+         {0.5, -std::sqrt(0.75)},
+         std::sqrt(0.75),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +121,8 @@ TEST(PolylineBuild, FoldAccumulatesAlongOpenPath) {
     Polyline pl = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {20, -5}}, false);
     ASSERT_EQ(pl.segs.size(), 5u);
     const double fold[] = {0, 2, 0, -2, -2};
-    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(pl.segs[i].foldAcc, fold[i], 1e-12) << i;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(pl.segs[i].foldAcc, fold[i], 1e-12) << i;
 }
 
 TEST(PolylineBuild, ClosedPathWrapsJoinsAndHasNoMitres) {
@@ -128,7 +133,8 @@ TEST(PolylineBuild, ClosedPathWrapsJoinsAndHasNoMitres) {
         EXPECT_EQ(p.mitreCos, 0.0);
         expectVec(p.mitreDir, {0, 0}, 0);
     }
-    for (const SegInfo& s : pl.segs) EXPECT_EQ(s.foldAcc, 0.0);
+    for (const SegInfo& s : pl.segs)
+        EXPECT_EQ(s.foldAcc, 0.0);
     Vec2 wrap = pl.segs[3].dir + pl.segs[0].dir;
     expectVec(pl.segs[0].joinIn, wrap);
     expectVec(pl.segs[3].joinOut, wrap);
@@ -164,7 +170,7 @@ TEST(PolylineFlatten, FlatAndDegenerateCubics) {
         detail::flattenRec(c.p0, c.c1, c.c2, c.p3, 0.25, 0, out);
         EXPECT_GE(out.size() - 1, c.minPoints);
         EXPECT_LE(out.size() - 1, c.maxPoints);
-        expectVec(out.front(), {-99, -99}, 0);   // appends, never emits p0
+        expectVec(out.front(), {-99, -99}, 0);  // appends, never emits p0
         expectVec(out.back(), c.p3, 0);
     }
 }
@@ -178,7 +184,8 @@ TEST(PolylineFlatten, StaysWithinTolerance) {
         for (int i = 0; i <= 2000; ++i) {
             Vec2 q = bezier(p0, c1, c2, p3, i / 2000.0);
             double best = 1e300;
-            for (size_t j = 0; j + 1 < out.size(); ++j) best = std::min(best, distToSegment(q, out[j], out[j + 1]));
+            for (size_t j = 0; j + 1 < out.size(); ++j)
+                best = std::min(best, distToSegment(q, out[j], out[j + 1]));
             ASSERT_LE(best, tol) << "tol " << tol << " t " << i / 2000.0;
         }
     }
@@ -191,7 +198,8 @@ TEST(PolylineFlatten, DepthLimitGivesEvenSplit) {
     detail::flattenRec(p0, c1, c2, p3, 0.0, 0, out);
     ASSERT_EQ(out.size(), 65536u);
     expectVec(out.back(), p3, 0);
-    for (size_t j = 0; j < out.size(); j += 4093) expectVec(out[j], bezier(p0, c1, c2, p3, (j + 1) / 65536.0), 1e-9);
+    for (size_t j = 0; j < out.size(); j += 4093)
+        expectVec(out[j], bezier(p0, c1, c2, p3, (j + 1) / 65536.0), 1e-9);
     // Starting deeper leaves fewer levels
     out.clear();
     detail::flattenRec(p0, c1, c2, p3, 0.0, 14, out);
@@ -238,7 +246,8 @@ TEST(PolylineWobble, OffAndHeldSteps) {
         wobbleOffset(11, i * 0.001, 4.0, 6.0, 77u, dx, dy);
         ASSERT_LE(std::abs(dx), 6.0);
         ASSERT_LE(std::abs(dy), 6.0);
-        if (std::make_pair(dx, dy) != prev) ++changes;
+        if (std::make_pair(dx, dy) != prev)
+            ++changes;
         prev = {dx, dy};
         seen.insert(prev);
     }

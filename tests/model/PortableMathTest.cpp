@@ -1,11 +1,10 @@
 // Portable transcendental functions: error in ulps against the 64-bit
 // mantissa long double functions, special values, and the sign and quadrant
 // identities.
+#include "FieldTestSupport.h"
 #include "Gluvane/model/PortableMath.h"
 
 #include <gtest/gtest.h>
-
-#include "FieldTestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -29,8 +28,10 @@ uint64_t bitsOf(double v) {
 
 // Error of `got` in units of the last place of the exact value `ref`.
 double ulpError(double got, long double ref) {
-    if (std::isnan(got) || std::isnan(ref)) return std::isnan(got) == std::isnan(ref) ? 0.0 : 1e9;
-    if (std::isinf(got) || std::isinf(ref)) return got == ref ? 0.0 : 1e9;
+    if (std::isnan(got) || std::isnan(ref))
+        return std::isnan(got) == std::isnan(ref) ? 0.0 : 1e9;
+    if (std::isinf(got) || std::isinf(ref))
+        return got == ref ? 0.0 : 1e9;
     const long double mag = std::fabs(ref);
     const int e = mag < 0x1p-1022L ? -1022 : std::ilogb(mag);
     const long double ulp = std::ldexp(1.0L, std::max(e, -1022) - 52);
@@ -70,12 +71,12 @@ struct UnaryRange {
 
 TEST(PortableMath, UnaryFunctionsWithinOneUlp) {
     const UnaryRange ranges[] = {
-        {kSin, -7.0, 7.0, false},       {kSin, -2000.0, 2000.0, false},   {kSin, -1e6, 1e6, false},
-        {kSin, -60.0, 1020.0, true},    {kCos, -7.0, 7.0, false},         {kCos, -2000.0, 2000.0, false},
-        {kCos, -1e6, 1e6, false},       {kCos, -60.0, 1020.0, true},      {kTan, -1.6, 1.6, false},
-        {kTan, -20.0, 20.0, false},     {kTan, -60.0, 1020.0, true},      {kAtan, -4.0, 4.0, false},
-        {kAtan, -1e3, 1e3, false},      {kAtan, -1070.0, 1020.0, true},   {kAcos, -1.0, 1.0, false},
-        {kAcos, -60.0, 0.0, true},      {kExp, -60.0, 0.0, false},        {kExp, -745.0, 709.7, false},
+        {kSin, -7.0, 7.0, false},    {kSin, -2000.0, 2000.0, false}, {kSin, -1e6, 1e6, false},
+        {kSin, -60.0, 1020.0, true}, {kCos, -7.0, 7.0, false},       {kCos, -2000.0, 2000.0, false},
+        {kCos, -1e6, 1e6, false},    {kCos, -60.0, 1020.0, true},    {kTan, -1.6, 1.6, false},
+        {kTan, -20.0, 20.0, false},  {kTan, -60.0, 1020.0, true},    {kAtan, -4.0, 4.0, false},
+        {kAtan, -1e3, 1e3, false},   {kAtan, -1070.0, 1020.0, true}, {kAcos, -1.0, 1.0, false},
+        {kAcos, -60.0, 0.0, true},   {kExp, -60.0, 0.0, false},      {kExp, -745.0, 709.7, false},
         {kExp, -1070.0, 9.0, true},
     };
     int seed = 0;
@@ -91,16 +92,18 @@ TEST(PortableMath, UnaryFunctionsWithinOneUlp) {
                 x = r.lo + (r.hi - r.lo) * (i + 0.5) / kDense;
             else
                 x = s.uniform(r.lo, r.hi);
-            if (r.fn.f == pm::acos) x = std::fabs(x) > 1.0 ? 1.0 / x : x;
-            if (r.fn.f == pm::exp && r.logScale && x > 709.7) x = 709.7;
+            if (r.fn.f == pm::acos)
+                x = std::fabs(x) > 1.0 ? 1.0 / x : x;
+            if (r.fn.f == pm::exp && r.logScale && x > 709.7)
+                x = 709.7;
             const double e = ulpError(r.fn.f(x), r.fn.ref(x));
             if (e > worst) {
                 worst = e;
                 worstX = x;
             }
         }
-        EXPECT_LE(worst, 1.0) << r.fn.name << " on " << r.lo << ".." << r.hi << (r.logScale ? " (log)" : "")
-                              << ": worst at x = " << worstX;
+        EXPECT_LE(worst, 1.0) << r.fn.name << " on " << r.lo << ".." << r.hi
+                              << (r.logScale ? " (log)" : "") << ": worst at x = " << worstX;
     }
 }
 
@@ -132,7 +135,8 @@ TEST(PortableMath, Atan2WithinOneUlpInEveryQuadrant) {
         double lo, hi;
         bool logScale;
     };
-    const Case cases[] = {{-1.0, 1.0, false}, {-500.0, 500.0, false}, {-1000.0, 1000.0, true}, {-60.0, 60.0, true}};
+    const Case cases[] = {
+        {-1.0, 1.0, false}, {-500.0, 500.0, false}, {-1000.0, 1000.0, true}, {-60.0, 60.0, true}};
     int seed = 0;
     for (const Case& c : cases) {
         Sampler s(2000 + seed++);
@@ -147,7 +151,8 @@ TEST(PortableMath, Atan2WithinOneUlpInEveryQuadrant) {
                 worstX = x;
             }
         }
-        EXPECT_LE(worst, 1.0) << c.lo << ".." << c.hi << ": worst at atan2(" << worstY << ", " << worstX << ")";
+        EXPECT_LE(worst, 1.0) << c.lo << ".." << c.hi << ": worst at atan2(" << worstY << ", "
+                              << worstX << ")";
     }
 }
 
@@ -157,16 +162,21 @@ TEST(PortableMath, PowWithinOneUlp) {
     };
     // The model's bases in 0..1 with exponents 0.5..60; then wide ranges
     // with results from about 2^-1000 to 2^1000
-    const Case cases[] = {
-        {0.0, 1.0, 0.5, 12.0}, {0.0, 1.0, 0.5, 60.0}, {0.9, 1.1, -500.0, 500.0}, {1e-3, 1e3, -100.0, 100.0}};
+    const Case cases[] = {{0.0, 1.0, 0.5, 12.0},
+                          {0.0, 1.0, 0.5, 60.0},
+                          {0.9, 1.1, -500.0, 500.0},
+                          {1e-3, 1e3, -100.0, 100.0}};
     int seed = 0;
     for (const Case& c : cases) {
         Sampler s(3000 + seed++);
         double worst = 0.0, worstX = 0.0, worstY = 0.0;
         for (int i = 0; i < 200000; ++i) {
-            const double x = s.uniform(c.xLo, c.xHi), y = i % 4 == 0 ? 0.7 : s.uniform(c.yLo, c.yHi);
-            if (x <= 0.0) continue;
-            const double e = ulpError(pm::pow(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y)));
+            const double x = s.uniform(c.xLo, c.xHi),
+                         y = i % 4 == 0 ? 0.7 : s.uniform(c.yLo, c.yHi);
+            if (x <= 0.0)
+                continue;
+            const double e = ulpError(
+                pm::pow(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y)));
             if (e > worst) {
                 worst = e;
                 worstX = x;
@@ -181,8 +191,10 @@ TEST(PortableMath, PowWithinOneUlp) {
     for (int i = 0; i < 100000; ++i) {
         const double x = std::exp2(s.uniform(-1074.0, 1023.0));
         const double y = s.uniform(-1000.0, 1000.0) / std::fabs(std::log2(x));
-        if (std::fabs(y * std::log2(x)) > 1020.0) continue;
-        worst = std::max(worst, ulpError(pm::pow(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y))));
+        if (std::fabs(y * std::log2(x)) > 1020.0)
+            continue;
+        worst = std::max(worst, ulpError(pm::pow(x, y), std::pow(static_cast<long double>(x),
+                                                                 static_cast<long double>(y))));
     }
     EXPECT_LE(worst, 1.0);
 }
@@ -199,7 +211,8 @@ void expectSame(const Special& c) {
     if (std::isnan(c.expected))
         EXPECT_TRUE(std::isnan(c.got)) << c.what << " = " << c.got;
     else
-        EXPECT_EQ(bitsOf(c.got), bitsOf(c.expected)) << c.what << " = " << c.got << ", expected " << c.expected;
+        EXPECT_EQ(bitsOf(c.got), bitsOf(c.expected))
+            << c.what << " = " << c.got << ", expected " << c.expected;
 }
 
 TEST(PortableMath, SpecialValues) {
@@ -297,7 +310,8 @@ TEST(PortableMath, SpecialValues) {
         {"pow(2, 0.5)", pm::pow(2.0, 0.5), 0x1.6a09e667f3bcdp+0},
         {"pow(10, 3)", pm::pow(10.0, 3.0), 1000.0},
     };
-    for (const Special& c : cases) expectSame(c);
+    for (const Special& c : cases)
+        expectSame(c);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,9 +336,12 @@ TEST(PortableMath, Atan2QuadrantsAndAxes) {
     for (double len : {1e-300, 1e-5, 1.0, 3e7, 1e300}) {
         for (int k = -7; k <= 8; ++k) {
             const long double a = k * 3.14159265358979323846264338327950288L / 8;
-            const double y = static_cast<double>(std::sin(a)) * len, x = static_cast<double>(std::cos(a)) * len;
+            const double y = static_cast<double>(std::sin(a)) * len,
+                         x = static_cast<double>(std::cos(a)) * len;
             const double got = pm::atan2(y, x);
-            EXPECT_LE(ulpError(got, std::atan2(static_cast<long double>(y), static_cast<long double>(x))), 1.0)
+            EXPECT_LE(
+                ulpError(got, std::atan2(static_cast<long double>(y), static_cast<long double>(x))),
+                1.0)
                 << "k = " << k << ", length " << len;
             EXPECT_EQ(std::signbit(got), std::signbit(y)) << "k = " << k << ", length " << len;
             if (k != 4 && k != -4) {
@@ -344,7 +361,8 @@ TEST(PortableMath, PowAgreesWithExactForms) {
         ASSERT_LE(ulpError(pm::pow(x, -1.0), 1.0L / x), 1.0) << x;
     }
     // Integer powers of two are exact
-    for (int k = -1074; k <= 1023; ++k) ASSERT_EQ(pm::pow(2.0, k), std::ldexp(1.0, k)) << k;
+    for (int k = -1074; k <= 1023; ++k)
+        ASSERT_EQ(pm::pow(2.0, k), std::ldexp(1.0, k)) << k;
 }
 
 TEST(PortableMath, ExpOfIntegerMultiplesOfLn2IsNearPowersOfTwo) {

@@ -1,6 +1,12 @@
 // Tests of the relief fields: layer switches, crease presence and blending,
 // wrap periodicity of every layer, emboss dots, bubbles, output ranges under
 // degenerate settings and thread determinism.
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/Relief.h"
+#include "SurfaceTestSupport.h"
+#include "ThreadDeterminism.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +15,12 @@
 #include <random>
 #include <vector>
 
-#include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
-#include "Gluvane/model/Relief.h"
-#include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
-
 namespace gluvane {
 namespace {
 
-using threadcheck::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::randomSurfaceParams;
+using threadcheck::expectSameOnThreads;
 
 struct Pt {
     double x, y;
@@ -31,7 +31,8 @@ std::vector<Pt> randomPoints(size_t count, double xr, double yr, uint32_t seed) 
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> ux(-xr, xr), uy(-yr, yr);
     std::vector<Pt> pts(count);
-    for (auto& p : pts) p = {ux(rng), uy(rng)};
+    for (auto& p : pts)
+        p = {ux(rng), uy(rng)};
     return pts;
 }
 
@@ -46,27 +47,44 @@ struct Field {
 
 TEST(ReliefTest, DefaultsHoldTheDocumentedValuesAndGiveAFlatSurface) {
     const Field defaults[] = {
-        {"creaseAmp", &SurfaceParams::creaseAmp, 0},        {"creaseSpacing", &SurfaceParams::creaseSpacing, 90},
-        {"creaseGap", &SurfaceParams::creaseGap, 0.8},      {"sharp", &SurfaceParams::sharp, 0.75},
-        {"creaseLen", &SurfaceParams::creaseLen, 100},      {"ridgeMix", &SurfaceParams::ridgeMix, 0},
-        {"sizeVar", &SurfaceParams::sizeVar, 0},            {"dblCrease", &SurfaceParams::dblCrease, 0},
-        {"dblSep", &SurfaceParams::dblSep, 0.55},           {"wander", &SurfaceParams::wander, 1},
-        {"swell", &SurfaceParams::swell, 7},                {"evenness", &SurfaceParams::evenness, 0},
-        {"blendK", &SurfaceParams::blendK, 0},              {"weaveAmp", &SurfaceParams::weaveAmp, 0},
-        {"weaveRow", &SurfaceParams::weaveRow, 5},          {"weaveCol", &SurfaceParams::weaveCol, 17},
-        {"embossAmp", &SurfaceParams::embossAmp, 0},        {"embossW", &SurfaceParams::embossW, 30},
-        {"embossH", &SurfaceParams::embossH, 15},           {"bubbleAmp", &SurfaceParams::bubbleAmp, 0},
-        {"bubbleCell", &SurfaceParams::bubbleCell, 40},     {"bubbleDensity", &SurfaceParams::bubbleDensity, 0.35},
-        {"crease2Amp", &SurfaceParams::crease2Amp, 0},      {"crease2Spacing", &SurfaceParams::crease2Spacing, 30},
-        {"crease2Gap", &SurfaceParams::crease2Gap, 0.56},   {"undulAmp", &SurfaceParams::undulAmp, 0},
-        {"undulScale", &SurfaceParams::undulScale, 400},    {"grainAmp", &SurfaceParams::grainAmp, 0},
-        {"grainScale", &SurfaceParams::grainScale, 4},      {"wrap", &SurfaceParams::wrap, 0},
+        {"creaseAmp", &SurfaceParams::creaseAmp, 0},
+        {"creaseSpacing", &SurfaceParams::creaseSpacing, 90},
+        {"creaseGap", &SurfaceParams::creaseGap, 0.8},
+        {"sharp", &SurfaceParams::sharp, 0.75},
+        {"creaseLen", &SurfaceParams::creaseLen, 100},
+        {"ridgeMix", &SurfaceParams::ridgeMix, 0},
+        {"sizeVar", &SurfaceParams::sizeVar, 0},
+        {"dblCrease", &SurfaceParams::dblCrease, 0},
+        {"dblSep", &SurfaceParams::dblSep, 0.55},
+        {"wander", &SurfaceParams::wander, 1},
+        {"swell", &SurfaceParams::swell, 7},
+        {"evenness", &SurfaceParams::evenness, 0},
+        {"blendK", &SurfaceParams::blendK, 0},
+        {"weaveAmp", &SurfaceParams::weaveAmp, 0},
+        {"weaveRow", &SurfaceParams::weaveRow, 5},
+        {"weaveCol", &SurfaceParams::weaveCol, 17},
+        {"embossAmp", &SurfaceParams::embossAmp, 0},
+        {"embossW", &SurfaceParams::embossW, 30},
+        {"embossH", &SurfaceParams::embossH, 15},
+        {"bubbleAmp", &SurfaceParams::bubbleAmp, 0},
+        {"bubbleCell", &SurfaceParams::bubbleCell, 40},
+        {"bubbleDensity", &SurfaceParams::bubbleDensity, 0.35},
+        {"crease2Amp", &SurfaceParams::crease2Amp, 0},
+        {"crease2Spacing", &SurfaceParams::crease2Spacing, 30},
+        {"crease2Gap", &SurfaceParams::crease2Gap, 0.56},
+        {"undulAmp", &SurfaceParams::undulAmp, 0},
+        {"undulScale", &SurfaceParams::undulScale, 400},
+        {"grainAmp", &SurfaceParams::grainAmp, 0},
+        {"grainScale", &SurfaceParams::grainScale, 4},
+        {"wrap", &SurfaceParams::wrap, 0},
     };
     const SurfaceParams P;
-    for (const Field& f : defaults) EXPECT_EQ(P.*f.member, f.value) << f.name;
+    for (const Field& f : defaults)
+        EXPECT_EQ(P.*f.member, f.value) << f.name;
     EXPECT_EQ(P.seed, 0u);
 
-    for (const Pt& p : randomPoints(2000, 5000, 500, 1)) ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0);
+    for (const Pt& p : randomPoints(2000, 5000, 500, 1))
+        ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0);
 }
 
 // A layer whose weight is 0 or negative is skipped, even where its field is not 0.
@@ -84,11 +102,13 @@ TEST(ReliefTest, LayerWithNonPositiveWeightIsOff) {
             P.embossAmp = 1.0;
             P.bubbleDensity = 1.0;
             P.*f.member = w;
-            for (const Pt& p : pts) ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0) << f.name << " " << w;
+            for (const Pt& p : pts)
+                ASSERT_EQ(surfaceHeight(p.x, p.y, P), 0.0) << f.name << " " << w;
 
             P.*f.member = 1.0;
             bool any = false;
-            for (const Pt& p : pts) any = any || surfaceHeight(p.x, p.y, P) != 0.0;
+            for (const Pt& p : pts)
+                any = any || surfaceHeight(p.x, p.y, P) != 0.0;
             EXPECT_TRUE(any) << f.name << " at weight 1 draws nothing";
         }
     }
@@ -103,7 +123,8 @@ TEST(ReliefTest, CreaseGapOfOneOrMoreGivesNoCreases) {
         SurfaceParams P;
         P.creaseGap = gap;
         P.creaseSpacing = 7.0;
-        for (const Pt& p : pts) ASSERT_EQ(creaseLines(p.x, p.y, P), 0.0) << "gap " << gap;
+        for (const Pt& p : pts)
+            ASSERT_EQ(creaseLines(p.x, p.y, P), 0.0) << "gap " << gap;
     }
 }
 
@@ -120,7 +141,8 @@ TEST(ReliefTest, LargerCreaseGapRemovesCreases) {
         bool fell = false;
         for (const Pt& p : pts) {
             const double a = creaseLines(p.x, p.y, lo), b = creaseLines(p.x, p.y, hi);
-            ASSERT_GE(a, b) << "gap " << gaps[g - 1] << " -> " << gaps[g] << " at " << p.x << "," << p.y;
+            ASSERT_GE(a, b) << "gap " << gaps[g - 1] << " -> " << gaps[g] << " at " << p.x << ","
+                            << p.y;
             fell = fell || b < a;
         }
         EXPECT_TRUE(fell) << "gap " << gaps[g];
@@ -139,7 +161,8 @@ TEST(ReliefTest, CreaseGapZeroPutsACreaseInEveryColumn) {
     for (int c = -10; c < 10; ++c) {
         double best = 0.0;
         for (double x = c * 200.0; x <= (c + 1) * 200.0; x += 1.0)
-            for (double y = -10.0; y <= 10.0; y += 1.0) best = std::max(best, creaseLines(x, y, P));
+            for (double y = -10.0; y <= 10.0; y += 1.0)
+                best = std::max(best, creaseLines(x, y, P));
         EXPECT_GT(best, 0.05) << "column " << c;
     }
 }
@@ -207,7 +230,8 @@ struct Layer {
 };
 
 const Layer kLayers[] = {
-    {"crease", [](SurfaceParams& P) {
+    {"crease",
+     [](SurfaceParams& P) {
          P.creaseAmp = 1.0;
          P.creaseGap = 0.3;
          P.sizeVar = 0.5;
@@ -215,26 +239,31 @@ const Layer kLayers[] = {
          P.dblCrease = 0.5;
          P.blendK = 0.55;
      }},
-    {"crease2", [](SurfaceParams& P) {
+    {"crease2",
+     [](SurfaceParams& P) {
          P.crease2Amp = 1.0;
          P.crease2Gap = 0.2;
          P.crease2Spacing = 37.0;
      }},
     {"weave", [](SurfaceParams& P) { P.weaveAmp = 1.0; }},
-    {"emboss", [](SurfaceParams& P) {
+    {"emboss",
+     [](SurfaceParams& P) {
          P.weaveAmp = 1.0;
          P.embossAmp = 1.0;
      }},
-    {"bubbles", [](SurfaceParams& P) {
+    {"bubbles",
+     [](SurfaceParams& P) {
          P.bubbleAmp = 1.0;
          P.bubbleDensity = 0.6;
          P.bubbleCell = 23.0;
      }},
-    {"undulation", [](SurfaceParams& P) {
+    {"undulation",
+     [](SurfaceParams& P) {
          P.undulAmp = 1.0;
          P.undulScale = 123.0;
      }},
-    {"grain", [](SurfaceParams& P) {
+    {"grain",
+     [](SurfaceParams& P) {
          P.grainAmp = 1.0;
          P.grainScale = 1.7;
      }},
@@ -273,7 +302,8 @@ TEST(ReliefTest, NoWrapNoRepeat) {
             P.wrap = W;
             double diff = 0.0;
             for (const Pt& p : pts)
-                diff = std::max(diff, std::abs(surfaceHeight(p.x + 1000.0, p.y, P) - surfaceHeight(p.x, p.y, P)));
+                diff = std::max(diff, std::abs(surfaceHeight(p.x + 1000.0, p.y, P) -
+                                               surfaceHeight(p.x, p.y, P)));
             EXPECT_GT(diff, 1e-3) << layer.name << " wrap " << W;
         }
     }
@@ -300,7 +330,8 @@ TEST(ReliefTest, AboutNinetyFourPercentOfEmbossCellsCarryADot) {
             const double extra = weaveField(x, y, dots) - weaveField(x, y, plain);
             ASSERT_GE(extra, 0.0);
             ++cells;
-            if (extra > 0.0) ++withDot;
+            if (extra > 0.0)
+                ++withDot;
         }
     const double share = static_cast<double>(withDot) / cells;
     EXPECT_GT(share, 0.92);
@@ -398,15 +429,18 @@ TEST(ReliefTest, FieldsStayInRangeUnderDegenerateSettings) {
         const double x = ux(rng), y = uy(rng);
 
         const double crease = creaseLines(x, y, P);
-        ASSERT_TRUE(std::isfinite(crease) && crease >= 0.0) << "creaseLines " << crease << " case " << i;
+        ASSERT_TRUE(std::isfinite(crease) && crease >= 0.0)
+            << "creaseLines " << crease << " case " << i;
 
         const double bubble = bubbleField(x, y, P);
         ASSERT_TRUE(bubble >= 0.0 && bubble <= 1.0) << "bubbleField " << bubble << " case " << i;
 
         const double weave = weaveField(x, y, P);
         const double bound =
-            std::abs(P.weaveAmp) * (0.55 * 1.28 + 0.58 * 0.6 + 0.26 + std::max(P.embossAmp, 0.0)) + 1e-12;
-        ASSERT_TRUE(std::isfinite(weave) && std::abs(weave) <= bound) << "weaveField " << weave << " case " << i;
+            std::abs(P.weaveAmp) * (0.55 * 1.28 + 0.58 * 0.6 + 0.26 + std::max(P.embossAmp, 0.0)) +
+            1e-12;
+        ASSERT_TRUE(std::isfinite(weave) && std::abs(weave) <= bound)
+            << "weaveField " << weave << " case " << i;
 
         ASSERT_TRUE(std::isfinite(surfaceHeight(x, y, P))) << "surfaceHeight case " << i;
     }
@@ -444,13 +478,18 @@ TEST(ReliefTest, StencilEqualsSingleEvaluations) {
 
 constexpr uint32_t kG = 0x9e3779b9u;
 
-int64_t wrappedIndex(int64_t i, int32_t n) { return n > 0 ? ((i % n) + n) % n : i; }
+int64_t wrappedIndex(int64_t i, int32_t n) {
+    return n > 0 ? ((i % n) + n) % n : i;
+}
 
-double ridgeOf(double z, double gamma) { return 1.0 - z * z > 0.0 ? pm::pow(1.0 - z * z, gamma) : 0.0; }
+double ridgeOf(double z, double gamma) {
+    return 1.0 - z * z > 0.0 ? pm::pow(1.0 - z * z, gamma) : 0.0;
+}
 
 double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
     const double pc = 1.0 - P.creaseGap;
-    if (pc <= 0.0) return 0.0;
+    if (pc <= 0.0)
+        return 0.0;
     const PeriodFit col = fitPeriod(P.wrap, std::max(P.creaseSpacing, 0.001));
     const double C = col.cell;
     const double Lc = std::max(P.creaseLen, 0.001);
@@ -460,26 +499,31 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
     const double gamma = 0.75 + 1.1 * P.sharp;
     const double sw = std::max(P.swell, 0.1);
     const double mu = 0.18 + 0.77 * P.evenness;
-    const double tau[3] = {0.0, 0.55, 0.3}, alpha[3] = {1.0, 0.55, -0.42}, beta[3] = {1.0, 0.55, 0.38};
+    const double tau[3] = {0.0, 0.55, 0.3}, alpha[3] = {1.0, 0.55, -0.42},
+                 beta[3] = {1.0, 0.55, 0.38};
 
     double res = 0.0;
     for (int64_t c = c0 - e - 2; c <= c0 + e + 2; ++c) {
         const uint32_t cw = static_cast<uint32_t>(wrappedIndex(c, col.period));
         const uint32_t sigma = P.seed + 7919u * (cw + 8192u);
         const uint32_t A = sigma * kG;
-        if (!(hashUnit(A) <= pc)) continue;
+        if (!(hashUnit(A) <= pc))
+            continue;
         double th0 = 0.7 + 0.87 * hashUnit(A ^ 41u);
-        if (hashUnit(A ^ 53u) < 0.5) th0 = -th0;
+        if (hashUnit(A ^ 53u) < 0.5)
+            th0 = -th0;
         const double ax = (static_cast<double>(c) + hashUnit(A ^ 13u)) * C;
         const double ay = (hashUnit(A ^ 29u) - 0.5) * Lc;
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t sk = sigma + 104729u * k;
             const uint32_t B = sk * kG;
-            if (k >= 1 && !(hashUnit(B ^ 7u) <= tau[k])) continue;
+            if (k >= 1 && !(hashUnit(B ^ 7u) <= tau[k]))
+                continue;
             double th = th0;
             if (k >= 1) {
                 th = alpha[k] * th0;
-                if (std::abs(th) < 0.55) th = th < 0.0 ? -0.55 : 0.55;
+                if (std::abs(th) < 0.55)
+                    th = th < 0.0 ? -0.55 : 0.55;
             }
             double ox = ax, oy = ay;
             if (k >= 1) {
@@ -490,10 +534,14 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
             const double dx = x - ox, dy = y - oy;
             const double a = dx * pm::cos(th) + dy * pm::sin(th);
             const double b = dy * pm::cos(th) - dx * pm::sin(th);
-            if (k >= 1 && a < 0.0) continue;
-            double H = Lc / std::max(std::abs(pm::sin(th)), 0.35) * (0.45 + 0.55 * hashUnit(B ^ 67u));
-            if (k >= 1) H = H * beta[k];
-            if (std::abs(a) > H) continue;
+            if (k >= 1 && a < 0.0)
+                continue;
+            double H =
+                Lc / std::max(std::abs(pm::sin(th)), 0.35) * (0.45 + 0.55 * hashUnit(B ^ 67u));
+            if (k >= 1)
+                H = H * beta[k];
+            if (std::abs(a) > H)
+                continue;
             const double r = hashUnit(B ^ 83u);
             double w = w0, s = 0.55 + 0.45 * r;
             if (P.sizeVar > 0.0) {
@@ -502,21 +550,25 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
             }
             // A crease of no width (never produced by the effect, whose
             // sharpness stays below 0.92) has no envelope.
-            if (!(sw * w > 0.0)) continue;
+            if (!(sw * w > 0.0))
+                continue;
             const double bw = b + P.wander * w *
                                       (2.6 * valueNoise1(a / (0.75 * Lc), sk + 3181u, 0) +
                                        0.9 * valueNoise1(a / (0.22 * Lc), sk + 6673u, 0));
             double F = 1.0 - smoothstep(0.7 * H, H, std::abs(a));
-            if (k >= 1) F = F * smoothstep(0.0, 0.35 * H, a);
+            if (k >= 1)
+                F = F * smoothstep(0.0, 0.35 * H, a);
             double E = 1.0 - std::abs(bw) / (sw * w);
-            if (E <= 0.0) continue;
+            if (E <= 0.0)
+                continue;
             E = E * E;
             const double rho = bw / std::max(w, 1e-6);
             double R = ridgeOf(rho, gamma);
             if (P.dblCrease > 0.0) {
                 const double g = 0.5 * valueNoise1(a / (0.34 * Lc), sk + 4099u, 0) + 0.5;
                 const double d = (0.55 + 0.9 * g) * P.dblSep;
-                const double D2 = std::max(ridgeOf((rho + d) * (d + 1.0), gamma), ridgeOf((rho - d) * (d + 1.0), gamma));
+                const double D2 = std::max(ridgeOf((rho + d) * (d + 1.0), gamma),
+                                           ridgeOf((rho - d) * (d + 1.0), gamma));
                 R = R + P.dblCrease * (D2 - R);
             }
             double m = P.ridgeMix;
@@ -546,23 +598,27 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
 double referenceBubbleField(double x, double y, const SurfaceParams& P) {
     const PeriodFit cell = fitPeriod(P.wrap, std::max(P.bubbleCell, 0.001));
     const double C = cell.cell;
-    const int64_t ix0 = static_cast<int64_t>(std::floor(x / C)), iy0 = static_cast<int64_t>(std::floor(y / C));
+    const int64_t ix0 = static_cast<int64_t>(std::floor(x / C)),
+                  iy0 = static_cast<int64_t>(std::floor(y / C));
     const uint32_t S = P.seed * kG, Sb = (P.seed + 7717u) * kG;
     double res = 0.0;
     for (int64_t j = iy0 - 1; j <= iy0 + 1; ++j)
         for (int64_t i = ix0 - 1; i <= ix0 + 1; ++i) {
             const uint32_t iw = static_cast<uint32_t>(wrappedIndex(i, cell.period));
             const uint32_t o = (static_cast<uint32_t>(j) * 19349663u) ^ (iw * 73856093u);
-            if (!(hashUnit(Sb ^ o) <= P.bubbleDensity)) continue;
+            if (!(hashUnit(Sb ^ o) <= P.bubbleDensity))
+                continue;
             auto u = [&](uint32_t t) { return hashUnit(S ^ (o + t)); };
-            const double mx = (static_cast<double>(i) + u(11)) * C, my = (static_cast<double>(j) + u(23)) * C;
+            const double mx = (static_cast<double>(i) + u(11)) * C,
+                         my = (static_cast<double>(j) + u(23)) * C;
             const double r = (0.06 + 0.62 * (u(37) * u(37) * u(37))) * C;
             const double phi = 3.14159265358979 * u(53);
             const double dx = x - mx, dy = y - my;
             const double p = (dx * pm::cos(phi) + dy * pm::sin(phi)) / (r * (0.55 + 1.1 * u(67)));
             const double s = (dy * pm::cos(phi) - dx * pm::sin(phi)) / r;
             const double q = p * p + s * s;
-            if (q < 1.0) res = std::max(res, (1.0 - q) * (1.0 - q));
+            if (q < 1.0)
+                res = std::max(res, (1.0 - q) * (1.0 - q));
         }
     return res;
 }
@@ -580,10 +636,18 @@ SurfaceParams regimeParams(std::mt19937& rng, int regime) {
     P.bubbleCell = k * (0.001 + 60.0 * unit(rng));
     P.bubbleDensity = unit(rng) < 0.5 ? 1.0 : unit(rng);
     switch (rng() % 4) {
-        case 0: P.wrap = 0.0; break;
-        case 1: P.wrap = k * (1.0 + 3000.0 * unit(rng)); break;
-        case 2: P.wrap = 0.7 * P.creaseSpacing; break;
-        default: P.wrap = k * 1e9 * unit(rng); break;
+        case 0:
+            P.wrap = 0.0;
+            break;
+        case 1:
+            P.wrap = k * (1.0 + 3000.0 * unit(rng));
+            break;
+        case 2:
+            P.wrap = 0.7 * P.creaseSpacing;
+            break;
+        default:
+            P.wrap = k * 1e9 * unit(rng);
+            break;
     }
     return P;
 }
@@ -601,7 +665,8 @@ TEST(ReliefTest, ShortcutsMatchTheFullEvaluation) {
         const double reachX = std::pow(10.0, 1.0 + 5.0 * std::abs(sym(rng)));
         const double scaleX = std::min(reachX, 4e8 * std::min(P.creaseSpacing, P.bubbleCell));
         const double x = scaleX * sym(rng);
-        const double y = (std::abs(sym(rng)) < 0.5 ? std::max(P.creaseLen, 0.001) : P.bubbleCell) * 1.5 * sym(rng);
+        const double y = (std::abs(sym(rng)) < 0.5 ? std::max(P.creaseLen, 0.001) : P.bubbleCell) *
+                         1.5 * sym(rng);
 
         const double crease = creaseLines(x, y, P);
         ASSERT_EQ(crease, referenceCreaseLines(x, y, P)) << "case " << i << " at " << x << "," << y;
@@ -621,7 +686,8 @@ TEST(ReliefTest, HeightIsBitIdenticalOnEveryThread) {
 
     SurfaceParams wrapped = P;
     wrapped.wrap = 640.0;
-    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); }, pts.size());
+    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); },
+                        pts.size());
 }
 
 }  // namespace

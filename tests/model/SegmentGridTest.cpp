@@ -1,9 +1,8 @@
 // Tests of the segment grid and its shaped signed-distance query.
 #include "Gluvane/model/SegmentGrid.h"
+#include "ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
-
-#include "ThreadDeterminism.h"
 
 #include <cmath>
 #include <random>
@@ -35,7 +34,8 @@ struct Fixture {
 TEST(SegmentGridSample, NoAnswerOutsideWindowOrReach) {
     Fixture f({{0, 0}, {10, 0}}, false, 10);
     // Window is (-10, -10) .. (20, 10)
-    const Vec2 points[] = {{-10.001, 0}, {0, -10.001}, {20.001, 0}, {5, 10.001}, {-9, -9},  // -9,-9: beyond reach
+    const Vec2 points[] = {{-10.001, 0}, {0, -10.001}, {20.001, 0},
+                           {5, 10.001},  {-9, -9},  // -9,-9: beyond reach
                            {NAN, 0},     {0, INFINITY}};
     for (Vec2 p : points) {
         SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y);
@@ -48,7 +48,8 @@ TEST(SegmentGridSample, NoAnswerOutsideWindowOrReach) {
 TEST(SegmentGridSample, EmptyGridsAnswerNothing) {
     SegmentGrid unbuilt;
     expectDefault(unbuilt.sample(0, 0));
-    for (const std::vector<Vec2>& pts : {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{1, 1}, {1, 1}}}) {
+    for (const std::vector<Vec2>& pts :
+         {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{1, 1}, {1, 1}}}) {
         Polyline pl = buildPolyline(pts, false);
         SegmentGrid g;
         g.origin = {-3, -4};
@@ -56,7 +57,7 @@ TEST(SegmentGridSample, EmptyGridsAnswerNothing) {
         EXPECT_EQ(g.nx, 0);
         EXPECT_EQ(g.ny, 0);
         EXPECT_TRUE(g.cells.empty());
-        EXPECT_EQ(g.origin.x, -3.0);   // origin keeps its old value
+        EXPECT_EQ(g.origin.x, -3.0);  // origin keeps its old value
         expectDefault(g.sample(1, 1));
     }
 }
@@ -68,10 +69,9 @@ TEST(SegmentGridSample, StraightSegmentTable) {
         double d, u, t, overshoot;
     };
     const Case cases[] = {
-        {{5, 2}, 2, 0.5, 0.5, 0},
-        {{5, -2}, -2, 0.5, 0.5, 0},
-        {{-3, 0}, 3, 0, 0, 3},      // on the line the side counts as positive
-        {{14, -3}, -5, 1, 1, 4},    // round cap at the end point
+        {{5, 2}, 2, 0.5, 0.5, 0}, {{5, -2}, -2, 0.5, 0.5, 0},
+        {{-3, 0}, 3, 0, 0, 3},    // on the line the side counts as positive
+        {{14, -3}, -5, 1, 1, 4},  // round cap at the end point
         {{-3, -4}, -5, 0, 0, 3},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,15 @@ TEST(SegmentGridSample, CornerShapingTable) {
         {"fully round outer corner", {12, -3}, 3, 3, inf, inf, 0, -std::sqrt(13.0), 0},
         {"rounding needs a half width", {12, -3}, 0, 3, inf, inf, 0, -3, 0},
         {"partly round corner, outside the cone", {11, -3}, 3, 1, inf, inf, 0, -3, 0},
-        {"partly round corner, inside the cone", {14, -4}, 3, 1, inf, inf, 0, -(2 * std::sqrt(2.0) + 2), 0},
+        {"partly round corner, inside the cone",
+         {14, -4},
+         3,
+         1,
+         inf,
+         inf,
+         0,
+         -(2 * std::sqrt(2.0) + 2),
+         0},
         {"beyond the joint, next segment's line", {12, -1}, 0, 0, inf, inf, 0, -2, 1},
         {"cap blend halfway", {25, -20}, 0, 0, 10, 30, 0, -24.21875, 0},
         {"cap blend complete", {25, -20}, 0, 0, 10, 12, 0, -25, 0},
@@ -126,7 +134,7 @@ TEST(SegmentGridSample, CornerShapingTable) {
     }
     Fixture f({{0, 0}, {10, 0}, {10, 10}}, false, 10);
     Sample s = f.grid.sample(12, -3);
-    EXPECT_DOUBLE_EQ(s.t, 1.2);   // unclamped beyond the segment's end
+    EXPECT_DOUBLE_EQ(s.t, 1.2);  // unclamped beyond the segment's end
     EXPECT_DOUBLE_EQ(s.u, 0.6);
     EXPECT_EQ(s.overshoot, 0.0);
 }
@@ -138,15 +146,16 @@ TEST(SegmentGridSample, InnerSmoothingOnTheSharedBisector) {
         double innerRadius, d;
     };
     const Case cases[] = {
-        {{5, 5}, 0, 4},      // off: sharp notch
-        {{5, 5}, 2, 3.5},    // min(4, 4) - 2 * 1 * 0.25
+        {{5, 5}, 0, 4},    // off: sharp notch
+        {{5, 5}, 2, 3.5},  // min(4, 4) - 2 * 1 * 0.25
         {{5, 5}, 8, 2},
-        {{5, 4}, 2, 3},      // off the bisector only one wedge holds the point
+        {{5, 4}, 2, 3},  // off the bisector only one wedge holds the point
     };
     for (const Case& c : cases) {
         Fixture f({{1, 1}, {9, 1}, {9, 9}}, false, 10);
         size_t entries = 0;
-        for (const auto& cell : f.grid.cells) entries += cell.size();
+        for (const auto& cell : f.grid.cells)
+            entries += cell.size();
         ASSERT_EQ(entries, 2u);
         f.grid.innerRadius = c.innerRadius;
         Sample s = f.grid.sample(c.p.x, c.p.y);
@@ -190,7 +199,7 @@ TEST(SegmentGridSample, NearTieKeepsTheEarlierVisit) {
 TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
     Fixture f({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true, 10);
     f.grid.halfWidth = 3;
-    f.grid.outerRadius = 3;   // no mitre data on a closed path: no effect
+    f.grid.outerRadius = 3;  // no mitre data on a closed path: no effect
     struct Case {
         Vec2 p;
         int32_t seg;
@@ -236,9 +245,12 @@ TEST(SegmentGridBuild, LayoutAndSettings) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) {
             std::vector<int32_t> expected;
-            if (r == 1 && c >= 1 && c <= 3) expected.push_back(0);
-            if (c == 3 && (r == 1 || r == 2)) expected.push_back(1);
-            EXPECT_EQ(g.cells[static_cast<size_t>(r * 5 + c)], expected) << "row " << r << " col " << c;
+            if (r == 1 && c >= 1 && c <= 3)
+                expected.push_back(0);
+            if (c == 3 && (r == 1 || r == 2))
+                expected.push_back(1);
+            EXPECT_EQ(g.cells[static_cast<size_t>(r * 5 + c)], expected)
+                << "row " << r << " col " << c;
         }
     // A tiny reach is raised to 1e-6
     SegmentGrid tiny;
@@ -313,7 +325,8 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
         if (c.D2 > lineD * lineD) {
             double trueD = std::sqrt(c.D2);
             if (trueD > g.capBlendStart) {
-                double w = std::min(1.0, (trueD - g.capBlendStart) / (g.capBlendEnd - g.capBlendStart));
+                double w =
+                    std::min(1.0, (trueD - g.capBlendStart) / (g.capBlendEnd - g.capBlendStart));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }
             c.D2 = lineD * lineD;
@@ -330,7 +343,8 @@ double scanBest(const Polyline& pl, const SegmentGrid& g, Vec2 p, bool onlyWithi
     bool found = false, bestWedge = false;
     for (size_t k = 0; k < pl.segs.size(); ++k) {
         Candidate c = candidate(pl, g, k, p);
-        if (onlyWithinReach && c.trueD2 > g.reach * g.reach) continue;
+        if (onlyWithinReach && c.trueD2 > g.reach * g.reach)
+            continue;
         double tol = (c.D2 + best + 1.0) * 1e-9;
         if (c.D2 < best - tol || (c.wedge && !bestWedge && c.D2 < best + tol)) {
             best = c.D2;
@@ -352,7 +366,8 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
         Vec2 dir{1, 0};
         for (int i = 1; i < n; ++i) {
             double pick = unit(rng);
-            if (pick < 0.1) dir = -dir;
+            if (pick < 0.1)
+                dir = -dir;
             else if (pick < 0.7) {
                 double a = (unit(rng) - 0.5) * 6.283185307179586;
                 dir = {std::cos(a), std::sin(a)};
@@ -360,7 +375,8 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
             pts.push_back(pts.back() + dir * (0.5 + unit(rng) * 40.0));
         }
         const bool closed = trial % 3 == 0;
-        if (closed) pts.push_back(pts.front());
+        if (closed)
+            pts.push_back(pts.front());
         const double reach = 0.5 + unit(rng) * 40.0;
         Fixture f(pts, closed, reach);
         if (trial % 2 == 0) {
@@ -387,7 +403,8 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
             if (near >= 0.0) {
                 ASSERT_TRUE(s.valid);
             }
-            if (!s.valid) continue;
+            if (!s.valid)
+                continue;
             ASSERT_GE(all, 0.0);
             double dG = std::abs(s.d);
             ASSERT_GE(dG, std::sqrt(all) * (1 - 1e-8) - 1e-8);

@@ -1,6 +1,11 @@
 // Tests of surface shading: the flat-surface highlight, the corner-fold bands,
 // the cut lip, the edge light, the broad sheen, the clamp at 0, wrap
 // periodicity of the band and lip noises, ranges and thread determinism.
+#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/Shading.h"
+#include "SurfaceTestSupport.h"
+#include "ThreadDeterminism.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,18 +13,13 @@
 #include <random>
 #include <vector>
 
-#include "Gluvane/model/PortableMath.h"
-#include "Gluvane/model/Shading.h"
-#include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
-
 namespace gluvane {
 namespace {
 
-using threadcheck::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::pick;
 using surface_test::randomSurfaceParams;
+using threadcheck::expectSameOnThreads;
 
 // A flat, unlit look: no relief, no sheen, no bands, lip or edge light.
 SurfaceLook flatLook() {
@@ -83,7 +83,7 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
         double lightDeg, tangentDeg, hardness, amount;
     };
     const Case cases[] = {
-        {0, 0, 1, 1},     {90, 0, 1, 0.5},  {-135, 30, 42, 1}, {200, 170, 0.2, 0.8},
+        {0, 0, 1, 1},      {90, 0, 1, 0.5}, {-135, 30, 42, 1},   {200, 170, 0.2, 0.8},
         {45, -60, 100, 2}, {10, 10, -5, 1}, {300, 45, 7.5, 0.3},
     };
     for (const Case& c : cases) {
@@ -127,20 +127,30 @@ TEST(ShadingTest, CornerFoldBands) {
         int32_t folds;
         double inside, atSeam, along, gradient;
     };
-    const double b0 = 0.5 * 0.55 * 12.0;          // band 0 at t = 0.5
-    const double b1 = -1.7 * 12.0 + 0.5 * 12.0;   // band 1 at t = 0.5
+    const double b0 = 0.5 * 0.55 * 12.0;              // band 0 at t = 0.5
+    const double b1 = -1.7 * 12.0 + 0.5 * 12.0;       // band 1 at t = 0.5
     const double b6 = 7.1 * 12.0 + 0.5 * 1.1 * 12.0;  // band 6 at t = 0.5
-    const double f03 = 0.88 * 0.3 + 0.12;         // width factor at inside 0.3
+    const double f03 = 0.88 * 0.3 + 0.12;             // width factor at inside 0.3
     const Case cases[] = {
         // band count: below 1 acts as 1, above 7 as 7
-        {1, 1, 0, b0, 1.5},          {1, 1, 0, b1, 0},
-        {0, 1, 0, b0, 1.5},          {0, 1, 0, b1, 0},          {-4, 1, 0, b1, 0},
-        {2, 1, 0, b1, 1.5 * 0.45},   {6, 1, 0, b6, 0},          {7, 1, 0, b6, 1.5 * 0.09},
-        {8, 1, 0, b6, 1.5 * 0.09},   {1000, 1, 0, b6, 1.5 * 0.09},
+        {1, 1, 0, b0, 1.5},
+        {1, 1, 0, b1, 0},
+        {0, 1, 0, b0, 1.5},
+        {0, 1, 0, b1, 0},
+        {-4, 1, 0, b1, 0},
+        {2, 1, 0, b1, 1.5 * 0.45},
+        {6, 1, 0, b6, 0},
+        {7, 1, 0, b6, 1.5 * 0.09},
+        {8, 1, 0, b6, 1.5 * 0.09},
+        {1000, 1, 0, b6, 1.5 * 0.09},
         // band shape: flat at the centre and from |t| = 1 on
-        {3, 1, 0, 0.0, 0},           {3, 1, 0, 0.55 * 12.0, 0}, {3, 1, 0, -b0, 1.5},
+        {3, 1, 0, 0.0, 0},
+        {3, 1, 0, 0.55 * 12.0, 0},
+        {3, 1, 0, -b0, 1.5},
         // weight across the tape: none at the outer edge, full everywhere at seam 1
-        {3, 0, 0, b0, 0},            {3, 0, 1, b0, 0},          {3, 0, 0.5, b0, 0},
+        {3, 0, 0, b0, 0},
+        {3, 0, 1, b0, 0},
+        {3, 0, 0.5, b0, 0},
         {3, 0.3, 0, 0.5 * 0.55 * 12.0 * f03, 1.5 * 0.09},
         {3, 0.3, 1, 0.5 * 0.55 * 12.0 * f03, 1.5},
         {3, 0.3, 2, 0.5 * 0.55 * 12.0 * f03, 1.5},
@@ -158,7 +168,8 @@ TEST(ShadingTest, CornerFoldBands) {
         pt.foldAlong = c.along;
         pt.foldFrame = unitAt(25.0);
         EXPECT_NEAR(gradientLength(look, pt), c.gradient, 1e-6)
-            << "folds " << c.folds << " inside " << c.inside << " seam " << c.atSeam << " along " << c.along;
+            << "folds " << c.folds << " inside " << c.inside << " seam " << c.atSeam << " along "
+            << c.along;
     }
 }
 
@@ -166,7 +177,7 @@ TEST(ShadingTest, CornerFoldBands) {
 // amplitude: halfway out from its centre on either side (t = +-0.5) it alone
 // gives the slope 1.5 amp. Offset, width and amplitude of every band:
 constexpr double kBandTable[7][3] = {
-    {0.0, 0.55, 1.0}, {-1.7, 1.0, 0.45}, {2.3, 0.85, 0.3}, {-3.9, 1.15, 0.22},
+    {0.0, 0.55, 1.0},  {-1.7, 1.0, 0.45}, {2.3, 0.85, 0.3}, {-3.9, 1.15, 0.22},
     {4.6, 0.95, 0.16}, {-6.2, 1.3, 0.12}, {7.1, 1.1, 0.09},
 };
 
@@ -223,9 +234,8 @@ TEST(ShadingTest, CutLipSlope) {
         double lip, width, margin, fall;
     };
     const Case cases[] = {
-        {1.0, 4.0, 0.0, 1.0},   {1.0, 4.0, 2.0, 0.5},   {0.5, 4.0, 1.0, 0.75},
-        {1.0, 0.3, 0.0, 1.0},   {1.0, 4.0, 4.0, 0.0},   {1.0, 4.0, 9.0, 0.0},
-        {0.0, 4.0, 0.0, 0.0},   {-1.0, 4.0, 0.0, 0.0},
+        {1.0, 4.0, 0.0, 1.0}, {1.0, 4.0, 2.0, 0.5}, {0.5, 4.0, 1.0, 0.75}, {1.0, 0.3, 0.0, 1.0},
+        {1.0, 4.0, 4.0, 0.0}, {1.0, 4.0, 9.0, 0.0}, {0.0, 4.0, 0.0, 0.0},  {-1.0, 4.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         SurfaceLook look = flatLook();
@@ -243,8 +253,10 @@ TEST(ShadingTest, CutLipSlope) {
             hi = std::max(hi, g);
         }
         const double full = c.fall * 2.0 * std::max(c.lip, 0.0) / std::max(c.width, 0.5);
-        EXPECT_GE(lo, 0.35 * full - 1e-6) << "lip " << c.lip << " width " << c.width << " margin " << c.margin;
-        EXPECT_LE(hi, full + 1e-6) << "lip " << c.lip << " width " << c.width << " margin " << c.margin;
+        EXPECT_GE(lo, 0.35 * full - 1e-6)
+            << "lip " << c.lip << " width " << c.width << " margin " << c.margin;
+        EXPECT_LE(hi, full + 1e-6)
+            << "lip " << c.lip << " width " << c.width << " margin " << c.margin;
         if (full > 0.0) {
             EXPECT_GT(hi - lo, 0.1 * full);  // the noise varies it along the edge
         }
@@ -282,11 +294,11 @@ TEST(ShadingTest, EdgeLight) {
         double margin, expected;
     };
     const Case cases[] = {
-        {{0, 1}, 0.0, false, 1.0, E0},     {{0, -1}, 0.0, false, 1.0, -E0},
-        {{0, -1}, 0.5, false, 1.0, 0.0},   {{0, -1}, 1.0, false, 1.0, E0},
-        {{0, 1}, 0.5, false, 1.0, E0},     {{0, -1}, 0.25, false, 1.0, -0.5 * E0},
-        {{1, 0}, 0.0, true, 1.0, 0.0},     {{0, 1}, 0.0, true, 1.0, 0.2 * E0},
-        {{0, 1}, 0.0, false, 4.0, 0.0},    {{0, 1}, 0.0, false, 9.0, 0.0},
+        {{0, 1}, 0.0, false, 1.0, E0},          {{0, -1}, 0.0, false, 1.0, -E0},
+        {{0, -1}, 0.5, false, 1.0, 0.0},        {{0, -1}, 1.0, false, 1.0, E0},
+        {{0, 1}, 0.5, false, 1.0, E0},          {{0, -1}, 0.25, false, 1.0, -0.5 * E0},
+        {{1, 0}, 0.0, true, 1.0, 0.0},          {{0, 1}, 0.0, true, 1.0, 0.2 * E0},
+        {{0, 1}, 0.0, false, 4.0, 0.0},         {{0, 1}, 0.0, false, 9.0, 0.0},
         {{0, 1}, 0.0, false, 0.0, E0 / 0.5625},
     };
     for (const Case& c : cases) {
@@ -302,7 +314,8 @@ TEST(ShadingTest, EdgeLight) {
         pt.margin = c.margin;
         double hl = 0.0;
         const double shade = shadeSurface(look, pt, &hl);
-        EXPECT_NEAR(hl, c.expected, 1e-12) << "edge " << c.edgeDir.x << "," << c.edgeDir.y << " wrap " << c.wrap;
+        EXPECT_NEAR(hl, c.expected, 1e-12)
+            << "edge " << c.edgeDir.x << "," << c.edgeDir.y << " wrap " << c.wrap;
         EXPECT_NEAR(shade, 1.0 + c.expected, 1e-12);
     }
 }
@@ -330,8 +343,8 @@ TEST(ShadingTest, BroadSheen) {
         double halfWidth, d, width, r;
     };
     const Case cases[] = {
-        {10.0, -2.0, 0.45, 0.0},        {10.0, 8.0, 0.5, 2.0},         {10.0, -12.0, 0.5, -2.0},
-        {1e-6, 5.0, 0.45, 0.2 / 0.45},  {0.0, 5.0, 0.1, 0.2 / 0.15},   {-3.0, 5.0, 1.0, 0.2},
+        {10.0, -2.0, 0.45, 0.0},       {10.0, 8.0, 0.5, 2.0},       {10.0, -12.0, 0.5, -2.0},
+        {1e-6, 5.0, 0.45, 0.2 / 0.45}, {0.0, 5.0, 0.1, 0.2 / 0.15}, {-3.0, 5.0, 1.0, 0.2},
         {4.0, 4.0, -1.0, 1.2 / 0.15},
     };
     for (const Case& c : cases) {
@@ -386,9 +399,11 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
         const double s = (-gx * Lx - gy * Ly + Lz + 1.0) / nl / Hl;
         const double hl = 1.4 * 0.5 * (s > 0.0 ? pm::pow(s, 6.0) : 0.0);
         const double g = std::sqrt(gx * gx + gy * gy);
-        const double expected = 1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
+        const double expected =
+            1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
         double got = -1.0;
-        ASSERT_NEAR(shadeSurface(look, pt, &got), std::max(0.0, expected), 1e-12) << "u " << pt.u << " v " << pt.v;
+        ASSERT_NEAR(shadeSurface(look, pt, &got), std::max(0.0, expected), 1e-12)
+            << "u " << pt.u << " v " << pt.v;
         ASSERT_NEAR(got, hl, 1e-12);
         steepest = std::max(steepest, g);
     }
@@ -457,7 +472,8 @@ TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
         look.sheenHardness = pick(rng, {0.0, -5.0, 1e6}, 1.0, 200.0);
         look.slopeShading = pick(rng, {0.0, -1.0}, 0.0, 2.0);
         look.lightDir = unitAt(360.0 * unit(rng));
-        if (rng() % 8 == 0) look.lightDir = {0.0, 0.0};
+        if (rng() % 8 == 0)
+            look.lightDir = {0.0, 0.0};
         look.edgeLight = pick(rng, {0.0, -1.0, 20.0}, 0.0, 2.0);
         look.edgeLightWidth = pick(rng, {0.0, -1.0}, 0.2, 20.0);
         look.edgeLightOnTears = pick(rng, {0.0, -1.0}, 0.0, 1.0);
@@ -475,7 +491,8 @@ TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
         pt.d = 100.0 * sym(rng);
         pt.halfWidth = pick(rng, {0.0, 1e-6, -1.0}, 0.5, 100.0);
         pt.margin = pick(rng, {0.0, -1.0}, -2.0, 60.0);
-        pt.edgeDir = rng() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0} : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
+        pt.edgeDir =
+            rng() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0} : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
         pt.atEnd = rng() % 2 == 0;
         pt.tangent = unitAt(360.0 * unit(rng));
         pt.uLocal = pt.u + 100.0 * sym(rng);

@@ -1,5 +1,9 @@
 // Tests of the straight-strip walk.
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Strips.h"
+#include "ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +11,6 @@
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include "Gluvane/model/Noise.h"
-#include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
-#include "ThreadDeterminism.h"
 
 namespace gluvane {
 namespace {
@@ -21,7 +20,8 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // Polyline with every interior point marked as a split point.
 Polyline splitAll(const std::vector<Vec2>& pts) {
     Polyline pl = buildPolyline(pts, false);
-    for (size_t k = 1; k + 1 < pl.points.size(); ++k) pl.points[k].splitHere = true;
+    for (size_t k = 1; k + 1 < pl.points.size(); ++k)
+        pl.points[k].splitHere = true;
     return pl;
 }
 
@@ -33,7 +33,7 @@ std::vector<Strip> plain(const Polyline& pl, double cornerAngle, double halfWidt
 
 // Inputs that give no strips at all.
 TEST(BuildStrips, DegenerateInputsGiveNoStrips) {
-    Polyline zeroLength;   // two coincident points, as if built by hand
+    Polyline zeroLength;  // two coincident points, as if built by hand
     zeroLength.points.resize(2);
     zeroLength.segs.resize(1);
     const Polyline line = buildPolyline({{0, 0}, {50, 0}}, false);
@@ -61,7 +61,7 @@ TEST(BuildStrips, StraightPathIsOneStrip) {
     EXPECT_TRUE(st.first);
     EXPECT_TRUE(st.last);
     EXPECT_EQ(st.id, 13);
-    EXPECT_EQ(st.length, 100.0);   // no extensions at the path's own ends
+    EXPECT_EQ(st.length, 100.0);  // no extensions at the path's own ends
     EXPECT_EQ(st.s0, 0.0);
     EXPECT_EQ(st.s1, 100.0);
     EXPECT_EQ(st.origin.x, 0.0);
@@ -88,13 +88,16 @@ TEST(BuildStrips, SplitMarksCutStrips) {
         {"long segments: one strip each", {0, 20, 45, 80}, {0, 20, 45}, {20, 45, 80}},
         {"short segments merge to 2*halfWidth", {0, 4, 8, 12, 30, 45}, {0, 12, 30}, {12, 30, 45}},
         {"short tail stays its own strip", {0, 20, 40, 43}, {0, 20, 40}, {20, 40, 43}},
-        {"chord of exactly 2*halfWidth ends at a mark", {0, 5, 10, 20, 40}, {0, 10, 20},
+        {"chord of exactly 2*halfWidth ends at a mark",
+         {0, 5, 10, 20, 40},
+         {0, 10, 20},
          {10, 20, 40}},
     };
     const double jointExt = 3.0;
     for (const Case& c : cases) {
         std::vector<Vec2> pts;
-        for (double x : c.xs) pts.push_back({x, 0.0});
+        for (double x : c.xs)
+            pts.push_back({x, 0.0});
         const std::vector<Strip> s = plain(splitAll(pts), 30 * kDeg, 5.0, 1e12, jointExt);
         ASSERT_EQ(s.size(), c.s0.size()) << c.name;
         for (size_t n = 0; n < s.size(); ++n) {
@@ -105,8 +108,8 @@ TEST(BuildStrips, SplitMarksCutStrips) {
             EXPECT_EQ(s[n].first, first);
             EXPECT_EQ(s[n].last, last);
             EXPECT_EQ(s[n].origin.x, c.s0[n] - (first ? 0.0 : jointExt));
-            EXPECT_EQ(s[n].length, (c.s1[n] - c.s0[n]) + (first ? 0.0 : jointExt) +
-                                       (last ? 0.0 : jointExt));
+            EXPECT_EQ(s[n].length,
+                      (c.s1[n] - c.s0[n]) + (first ? 0.0 : jointExt) + (last ? 0.0 : jointExt));
         }
         EXPECT_EQ(s[0].id, 13);
         EXPECT_EQ(s[1].id, 7932);
@@ -147,7 +150,7 @@ TEST(BuildStrips, CornerAngleAgainstChord) {
 // still makes one strip.
 TEST(BuildStrips, LongestChordBoundsStrips) {
     const Polyline pl = buildPolyline({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {100, 0}}, false);
-    const std::vector<Strip> s = plain(pl, 30 * kDeg, 1.0, 20.0);   // a chord of 20 still fits
+    const std::vector<Strip> s = plain(pl, 30 * kDeg, 1.0, 20.0);  // a chord of 20 still fits
     const double s0[] = {0, 20, 30}, s1[] = {20, 30, 100};
     ASSERT_EQ(s.size(), 3u);
     for (size_t n = 0; n < 3; ++n) {
@@ -193,8 +196,8 @@ TEST(BuildStrips, JitterAndTone) {
     EXPECT_EQ((seed + 4441u) * 0x9e3779b9u, seed * 0x9e3779b9u - 1335977391u);
     EXPECT_EQ((seed + 40009u) * 0x9e3779b9u, seed * 0x9e3779b9u - 335646271u);
     // A zero jitter leaves direction and origin on the path
-    const std::vector<Strip> z = buildStrips(pl, 30 * kDeg, 1e12, jointExt, 4.0, seed, 0.0, 0.0,
-                                             0.0, 256);
+    const std::vector<Strip> z =
+        buildStrips(pl, 30 * kDeg, 1e12, jointExt, 4.0, seed, 0.0, 0.0, 0.0, 256);
     for (const Strip& st : z) {
         EXPECT_EQ(st.tone, 1.0);
         EXPECT_EQ(st.dir.x, 1.0);
@@ -224,11 +227,12 @@ RandomCase randomCase(std::mt19937& rng) {
         if (pick(rng) == 0 && !pts.empty())
             pts.push_back(pts.back());
         else
-            pts.push_back({coord(rng) * scale + (pick(rng) == 0 ? u01(rng) : 0.0),
-                           coord(rng) * scale});
+            pts.push_back(
+                {coord(rng) * scale + (pick(rng) == 0 ? u01(rng) : 0.0), coord(rng) * scale});
     }
     c.pl = buildPolyline(pts, false);
-    for (PolyPoint& p : c.pl.points) p.splitHere = pick(rng) < 2;
+    for (PolyPoint& p : c.pl.points)
+        p.splitHere = pick(rng) < 2;
     const double degenerate[] = {0.0, -1.0, 1e-300, 3.14159, 1e12};
     auto pickVal = [&](double lo, double hi) {
         return pick(rng) == 0 ? degenerate[pick(rng) % 5] : lo + (hi - lo) * u01(rng);
@@ -260,10 +264,11 @@ TEST(BuildStrips, RandomPathsStayInRange) {
         total += s.size();
         for (size_t n = 0; n < s.size(); ++n) {
             const Strip& st = s[n];
-            const double v[] = {st.origin.x, st.origin.y, st.dir.x, st.dir.y, st.length,
-                                st.s0, st.s1, st.tone, st.bboxMin.x, st.bboxMin.y,
-                                st.bboxMax.x, st.bboxMax.y};
-            for (double x : v) ASSERT_TRUE(std::isfinite(x)) << iter;
+            const double v[] = {st.origin.x,  st.origin.y,  st.dir.x,     st.dir.y,
+                                st.length,    st.s0,        st.s1,        st.tone,
+                                st.bboxMin.x, st.bboxMin.y, st.bboxMax.x, st.bboxMax.y};
+            for (double x : v)
+                ASSERT_TRUE(std::isfinite(x)) << iter;
             ASSERT_NEAR(len(st.dir), 1.0, 1e-12);
             ASSERT_GE(st.length, 0.0);
             ASSERT_LE(std::abs(st.tone - 1.0), c.tv);
@@ -293,16 +298,17 @@ TEST(BuildStrips, RandomPathsStayInRange) {
 TEST(BuildStrips, BitIdenticalAcrossThreads) {
     std::mt19937 rng(77);
     std::vector<RandomCase> cases;
-    for (int i = 0; i < 400; ++i) cases.push_back(randomCase(rng));
+    for (int i = 0; i < 400; ++i)
+        cases.push_back(randomCase(rng));
     threadcheck::expectBitIdenticalOnThreads([&cases] {
         std::vector<double> out;
         for (const RandomCase& c : cases) {
-            out.push_back(-1.0);   // case separator
+            out.push_back(-1.0);  // case separator
             for (const Strip& st : run(c))
-                out.insert(out.end(), {st.origin.x, st.origin.y, st.dir.x, st.dir.y, st.length,
-                                       st.s0, st.s1, double(st.id), st.tone, double(st.first),
-                                       double(st.last), st.bboxMin.x, st.bboxMin.y,
-                                       st.bboxMax.x, st.bboxMax.y});
+                out.insert(out.end(),
+                           {st.origin.x, st.origin.y, st.dir.x, st.dir.y, st.length, st.s0, st.s1,
+                            double(st.id), st.tone, double(st.first), double(st.last), st.bboxMin.x,
+                            st.bboxMin.y, st.bboxMax.x, st.bboxMax.y});
         }
         return out;
     });

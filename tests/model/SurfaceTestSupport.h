@@ -2,12 +2,12 @@
 // and fully switched-on relief settings.
 #pragma once
 
+#include "Gluvane/model/Relief.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <random>
-
-#include "Gluvane/model/Relief.h"
 
 namespace gluvane::surface_test {
 

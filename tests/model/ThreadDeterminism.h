@@ -15,8 +15,10 @@ void expectBitIdenticalOnThreads(const Compute& compute, int threadCount = 6) {
     const std::vector<double> reference = compute();
     std::vector<std::vector<double>> results(static_cast<size_t>(threadCount));
     std::vector<std::thread> threads;
-    for (auto& r : results) threads.emplace_back([&r, &compute] { r = compute(); });
-    for (auto& t : threads) t.join();
+    for (auto& r : results)
+        threads.emplace_back([&r, &compute] { r = compute(); });
+    for (auto& t : threads)
+        t.join();
     for (const auto& r : results) {
         ASSERT_EQ(r.size(), reference.size());
         EXPECT_EQ(std::memcmp(r.data(), reference.data(), r.size() * sizeof(double)), 0);
@@ -29,7 +31,8 @@ void expectSameOnThreads(Fn fn, size_t n, int threadCount = 4) {
     expectBitIdenticalOnThreads(
         [&fn, n] {
             std::vector<double> out(n);
-            for (size_t i = 0; i < n; ++i) out[i] = fn(i);
+            for (size_t i = 0; i < n; ++i)
+                out[i] = fn(i);
             return out;
         },
         threadCount);

@@ -14,19 +14,6 @@
 //                                a quarter of their evaluations.
 // The inputs come from a fixed integer generator, exact bit patterns and
 // only + - * / sqrt, so both builds evaluate exactly the same inputs.
-#include <cinttypes>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "Gluvane/model/Corners.h"
 #include "Gluvane/model/EdgeProfile.h"
 #include "Gluvane/model/Fibers.h"
@@ -39,6 +26,19 @@
 #include "Gluvane/model/Shading.h"
 #include "Gluvane/model/Strips.h"
 #include "model/SurfaceTestSupport.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,7 +67,8 @@ public:
     bool chance(double p) { return unit() < p; }
     // One of `special` a quarter of the time, else uniform in lo..hi.
     double pick(std::initializer_list<double> special, double lo, double hi) {
-        if (next() % 4 == 0) return special.begin()[next() % special.size()];
+        if (next() % 4 == 0)
+            return special.begin()[next() % special.size()];
         return range(lo, hi);
     }
 
@@ -80,7 +81,8 @@ Vec2 unitVec(Rng& rng) {
     for (;;) {
         Vec2 v{rng.range(-1.0, 1.0), rng.range(-1.0, 1.0)};
         double l = len(v);
-        if (l > 0.05 && l <= 1.0) return v / l;
+        if (l > 0.05 && l <= 1.0)
+            return v / l;
     }
 }
 
@@ -100,11 +102,20 @@ Path randomPath(Rng& rng) {
     path.points.push_back(p);
     for (int32_t i = 1; i < n; ++i) {
         switch (rng.integer(0, 7)) {
-        case 0: d = Vec2{-d.y, d.x}; break;                 // right angle
-        case 1: d = -d; break;                              // reversal
-        case 2: break;                                      // collinear
-        case 3: path.points.push_back(p); continue;         // repeated point
-        default: d = unitVec(rng); break;
+            case 0:
+                d = Vec2{-d.y, d.x};
+                break;  // right angle
+            case 1:
+                d = -d;
+                break;  // reversal
+            case 2:
+                break;  // collinear
+            case 3:
+                path.points.push_back(p);
+                continue;  // repeated point
+            default:
+                d = unitVec(rng);
+                break;
         }
         p = p + rng.range(0.5, 150.0) * d;
         path.points.push_back(p);
@@ -134,8 +145,8 @@ struct Word {
 };
 
 struct Record {
-    std::vector<Word> in;    // the evaluation's inputs (for reports only)
-    std::vector<Word> out;   // its results (hashed)
+    std::vector<Word> in;   // the evaluation's inputs (for reports only)
+    std::vector<Word> out;  // its results (hashed)
 };
 
 class Digest {
@@ -151,7 +162,8 @@ public:
     // Ends one evaluation; its results enter the hash (FNV-1a over the bytes,
     // with the word count closing each record).
     void end() {
-        for (const Word& w : cur_.out) mix(w.bits);
+        for (const Word& w : cur_.out)
+            mix(w.bits);
         mix(cur_.out.size());
         records_.push_back(std::move(cur_));
         cur_ = Record{};
@@ -211,35 +223,58 @@ double anyMagnitude(Rng& rng, int32_t lo, int32_t hi) {
 }
 
 // Special arguments every function must treat alike.
-const double kSpecialArgs[] = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 1e-300, 5e-324, 1e300,
-                               1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, 709.78, -745.1, 3.141592653589793,
-                               1.5707963267948966, 6381956970095103.0 * 0x1p797};
+const double kSpecialArgs[] = {0.0,
+                               -0.0,
+                               1.0,
+                               -1.0,
+                               0.5,
+                               -0.5,
+                               2.0,
+                               1e-300,
+                               5e-324,
+                               1e300,
+                               1.7976931348623157e308,
+                               HUGE_VAL,
+                               -HUGE_VAL,
+                               NAN,
+                               709.78,
+                               -745.1,
+                               3.141592653589793,
+                               1.5707963267948966,
+                               6381956970095103.0 * 0x1p797};
 
 void pmSin(Digest& d) {
-    mathPoints(d, 101, -7.0, 7.0, -1e6, 1e6, [](Digest& o, double x, double) { o.out(pm::sin(x)); });
+    mathPoints(d, 101, -7.0, 7.0, -1e6, 1e6,
+               [](Digest& o, double x, double) { o.out(pm::sin(x)); });
 }
 void pmCos(Digest& d) {
-    mathPoints(d, 102, -7.0, 7.0, -1e6, 1e6, [](Digest& o, double x, double) { o.out(pm::cos(x)); });
+    mathPoints(d, 102, -7.0, 7.0, -1e6, 1e6,
+               [](Digest& o, double x, double) { o.out(pm::cos(x)); });
 }
 void pmTan(Digest& d) {
-    mathPoints(d, 103, -1.6, 1.6, -2000.0, 2000.0, [](Digest& o, double x, double) { o.out(pm::tan(x)); });
+    mathPoints(d, 103, -1.6, 1.6, -2000.0, 2000.0,
+               [](Digest& o, double x, double) { o.out(pm::tan(x)); });
 }
 void pmAtan(Digest& d) {
-    mathPoints(d, 104, -4.0, 4.0, -1e3, 1e3, [](Digest& o, double x, double) { o.out(pm::atan(x)); });
+    mathPoints(d, 104, -4.0, 4.0, -1e3, 1e3,
+               [](Digest& o, double x, double) { o.out(pm::atan(x)); });
 }
 void pmAtan2(Digest& d) {
     mathPoints(d, 105, -1.0, 1.0, -1.0, 1.0,
                [](Digest& o, double x, double y) { o.out(pm::atan2(2.0 * y - 1.0, x)); });
 }
 void pmAcos(Digest& d) {
-    mathPoints(d, 106, -1.0, 1.0, -1.0, 1.0, [](Digest& o, double x, double) { o.out(pm::acos(x)); });
+    mathPoints(d, 106, -1.0, 1.0, -1.0, 1.0,
+               [](Digest& o, double x, double) { o.out(pm::acos(x)); });
 }
 void pmPow(Digest& d) {
-    mathPoints(d, 107, 0.0, 1.0, 0.0, 1.0,
-               [](Digest& o, double x, double y) { o.out(pm::pow(x, y == 0.7 ? y : 0.5 + 11.5 * y)); });
+    mathPoints(d, 107, 0.0, 1.0, 0.0, 1.0, [](Digest& o, double x, double y) {
+        o.out(pm::pow(x, y == 0.7 ? y : 0.5 + 11.5 * y));
+    });
 }
 void pmExp(Digest& d) {
-    mathPoints(d, 108, -60.0, 0.0, -745.0, 709.0, [](Digest& o, double x, double) { o.out(pm::exp(x)); });
+    mathPoints(d, 108, -60.0, 0.0, -745.0, 709.0,
+               [](Digest& o, double x, double) { o.out(pm::exp(x)); });
 }
 
 // Every function at magnitudes 2^-1074..2^1023 and at the special arguments.
@@ -253,7 +288,9 @@ void pmWide(Digest& d) {
         const double unit = x / (1.0 + std::abs(x));
         d.in(x).in(y);
         d.out(pm::sin(x)).out(pm::cos(x)).out(pm::tan(x)).out(pm::atan(x)).out(pm::atan2(y, x));
-        d.out(pm::acos(special ? x : unit)).out(pm::exp(special ? x : y)).out(pm::pow(std::abs(x), y));
+        d.out(pm::acos(special ? x : unit))
+            .out(pm::exp(special ? x : y))
+            .out(pm::pow(std::abs(x), y));
         d.out(pm::pow(x, special ? y : static_cast<double>(rng.integer(-40, 40)))).end();
     }
 }
@@ -296,7 +333,10 @@ void noiseCells(Digest& d) {
         int32_t period = rng.integer(-3, 100000), k = rng.integer(0, 40);
         detail::CellCorners cc = detail::cellCorners(c, p);
         d.in(asWord(c)).in(asWord(p)).in(asWord(period)).in(asWord(k));
-        d.out(uint64_t{cc.i0}).out(uint64_t{cc.i1}).out(asWord(detail::octavePeriod(period, k))).end();
+        d.out(uint64_t{cc.i0})
+            .out(uint64_t{cc.i1})
+            .out(asWord(detail::octavePeriod(period, k)))
+            .end();
     }
 }
 
@@ -308,7 +348,8 @@ void noise1(Digest& d) {
         int32_t period = rng.chance(0.5) ? 0 : rng.integer(1, 300);
         double lin = rng.range(-0.5, 1.5);
         d.in(x).in(uint64_t{seed}).in(asWord(period)).in(lin);
-        d.out(valueNoise1(x, seed, period)).out(detail::valueOctave1(x, seed * kHashG, lin, period));
+        d.out(valueNoise1(x, seed, period))
+            .out(detail::valueOctave1(x, seed * kHashG, lin, period));
         d.end();
     }
 }
@@ -319,7 +360,12 @@ void noise2(Digest& d) {
         double x = rng.range(-500.0, 500.0), y = rng.range(-500.0, 500.0);
         uint32_t seed = rng.u32();
         int32_t period = rng.chance(0.5) ? 0 : rng.integer(1, 300);
-        d.in(x).in(y).in(uint64_t{seed}).in(asWord(period)).out(valueNoise2(x, y, seed, period)).end();
+        d.in(x)
+            .in(y)
+            .in(uint64_t{seed})
+            .in(asWord(period))
+            .out(valueNoise2(x, y, seed, period))
+            .end();
     }
 }
 
@@ -345,7 +391,13 @@ void noiseFitPeriod(Digest& d) {
         double cell = rng.pick({0.0, 1e-7, 1e-3, -1.0}, 0.01, 500.0);
         PeriodFit pf = fitPeriod(wrap, cell);
         FreqFit ff = fitPeriodFreq(wrap, 1.0 / cell);
-        d.in(wrap).in(cell).out(pf.cell).out(asWord(pf.period)).out(ff.freq).out(asWord(ff.period)).end();
+        d.in(wrap)
+            .in(cell)
+            .out(pf.cell)
+            .out(asWord(pf.period))
+            .out(ff.freq)
+            .out(asWord(ff.period))
+            .end();
     }
 }
 
@@ -355,8 +407,10 @@ void noiseFitPeriod(Digest& d) {
 void outPolyline(Digest& d, const Polyline& pl) {
     d.out(asWord(pl.points.size())).out(asWord(pl.segs.size())).out(pl.length);
     d.out(pl.bboxMin).out(pl.bboxMax);
-    for (const PolyPoint& p : pl.points) d.out(p.pos).out(p.s).out(p.mitreDir).out(p.mitreCos);
-    for (const SegInfo& s : pl.segs) d.out(s.dir).out(s.joinIn).out(s.joinOut).out(s.foldAcc);
+    for (const PolyPoint& p : pl.points)
+        d.out(p.pos).out(p.s).out(p.mitreDir).out(p.mitreCos);
+    for (const SegInfo& s : pl.segs)
+        d.out(s.dir).out(s.joinIn).out(s.joinOut).out(s.foldAcc);
 }
 
 void polylineBuild(Digest& d) {
@@ -373,8 +427,10 @@ void polylineFlatten(Digest& d) {
     Rng rng(302);
     for (int i = 0; i < 2000; ++i) {
         Vec2 p[4];
-        for (Vec2& q : p) q = Vec2{rng.range(-200.0, 200.0), rng.range(-200.0, 200.0)};
-        if (i % 10 == 0) p[3] = p[0];
+        for (Vec2& q : p)
+            q = Vec2{rng.range(-200.0, 200.0), rng.range(-200.0, 200.0)};
+        if (i % 10 == 0)
+            p[3] = p[0];
         // A tolerance of 0 splits down to the depth limit: start it deep
         double tol = rng.pick({0.0, 1e-9}, 0.05, 5.0);
         int depth = tol > 0.01 ? rng.integer(0, 8) : rng.integer(12, 17);
@@ -382,7 +438,8 @@ void polylineFlatten(Digest& d) {
         detail::flattenRec(p[0], p[1], p[2], p[3], tol, depth, out);
         d.in(p[0].x).in(p[0].y).in(p[1].x).in(p[1].y).in(p[2].x).in(p[2].y).in(p[3].x).in(p[3].y);
         d.in(tol).in(asWord(depth)).out(asWord(out.size()));
-        for (Vec2 q : out) d.out(q);
+        for (Vec2 q : out)
+            d.out(q);
         d.end();
     }
 }
@@ -422,12 +479,19 @@ void makeGrid(Rng& rng, GridCase& c) {
 }
 
 Vec2 nearPath(Rng& rng, const GridCase& c) {
-    return Vec2{rng.range(c.line.bboxMin.x - 2.0 * c.halfWidth, c.line.bboxMax.x + 2.0 * c.halfWidth),
-                rng.range(c.line.bboxMin.y - 2.0 * c.halfWidth, c.line.bboxMax.y + 2.0 * c.halfWidth)};
+    return Vec2{
+        rng.range(c.line.bboxMin.x - 2.0 * c.halfWidth, c.line.bboxMax.x + 2.0 * c.halfWidth),
+        rng.range(c.line.bboxMin.y - 2.0 * c.halfWidth, c.line.bboxMax.y + 2.0 * c.halfWidth)};
 }
 
 void outSample(Digest& d, const Sample& s) {
-    d.out(uint64_t{s.valid}).out(s.u).out(s.d).out(s.overshoot).out(s.tangent).out(asWord(s.seg)).out(s.t);
+    d.out(uint64_t{s.valid})
+        .out(s.u)
+        .out(s.d)
+        .out(s.overshoot)
+        .out(s.tangent)
+        .out(asWord(s.seg))
+        .out(s.t);
 }
 
 void gridBuild(Digest& d) {
@@ -436,7 +500,11 @@ void gridBuild(Digest& d) {
         GridCase c;
         makeGrid(rng, c);
         d.in(uint64_t{static_cast<uint64_t>(i)});
-        d.out(c.grid.cell).out(c.grid.reach).out(c.grid.origin).out(asWord(c.grid.nx)).out(asWord(c.grid.ny));
+        d.out(c.grid.cell)
+            .out(c.grid.reach)
+            .out(c.grid.origin)
+            .out(asWord(c.grid.nx))
+            .out(asWord(c.grid.ny));
         uint64_t entries = 0, weighted = 0;
         for (size_t k = 0; k < c.grid.cells.size(); ++k)
             for (int32_t seg : c.grid.cells[k]) {
@@ -466,7 +534,8 @@ void stripsBuild(Digest& d) {
     for (int i = 0; i < 2000; ++i) {
         Path path = randomPath(rng);
         Polyline line = buildPolyline(path.points, false);
-        for (PolyPoint& p : line.points) p.splitHere = rng.chance(0.3);
+        for (PolyPoint& p : line.points)
+            p.splitHere = rng.chance(0.3);
         double cornerAngle = rng.range(0.05, 1.6), maxLength = rng.pick({1e9}, 10.0, 800.0);
         double jointExt = rng.range(0.0, 10.0), halfWidth = rng.range(1.0, 40.0);
         uint32_t seed = rng.u32();
@@ -475,11 +544,17 @@ void stripsBuild(Digest& d) {
         int32_t maxStrips = rng.integer(0, 40);
         d.in(asWord(i)).in(cornerAngle).in(maxLength).in(jointExt).in(halfWidth).in(uint64_t{seed});
         d.in(tone).in(angle).in(offset).in(asWord(maxStrips));
-        std::vector<Strip> strips = buildStrips(line, cornerAngle, maxLength, jointExt, halfWidth, seed,
-                                                tone, angle, offset, maxStrips);
+        std::vector<Strip> strips = buildStrips(line, cornerAngle, maxLength, jointExt, halfWidth,
+                                                seed, tone, angle, offset, maxStrips);
         d.out(asWord(strips.size()));
         for (const Strip& s : strips) {
-            d.out(s.origin).out(s.dir).out(s.length).out(s.s0).out(s.s1).out(asWord(s.id)).out(s.tone);
+            d.out(s.origin)
+                .out(s.dir)
+                .out(s.length)
+                .out(s.s0)
+                .out(s.s1)
+                .out(asWord(s.id))
+                .out(s.tone);
             d.out(uint64_t{s.first}).out(uint64_t{s.last}).out(s.bboxMin).out(s.bboxMax);
         }
         d.end();
@@ -531,7 +606,8 @@ void cornersFoldChain(Digest& d) {
         bool enabled = !rng.chance(0.1);
         d.in(asWord(i)).in(angle).in(uint64_t{enabled}).in(soften);
         FoldChain fc = buildFoldChain(line, angle, enabled, soften);
-        for (size_t k = 0; k < fc.side.size(); ++k) d.out(fc.side[k]).out(fc.sOffset[k]).out(fc.vOffset[k]);
+        for (size_t k = 0; k < fc.side.size(); ++k)
+            d.out(fc.side[k]).out(fc.sOffset[k]).out(fc.vOffset[k]);
         d.end();
     }
 }
@@ -541,7 +617,8 @@ void cornersFoldChain(Digest& d) {
 
 EdgeParams edgeParams(Rng& rng, int kind) {
     EdgeParams P;
-    if (kind == 0) return P;
+    if (kind == 0)
+        return P;
     // Every term on
     P.amp = 6.0;
     P.scale = 35.0;
@@ -557,7 +634,8 @@ EdgeParams edgeParams(Rng& rng, int kind) {
     P.sawPitch = 9.0;
     P.sawCover = 0.6;
     P.seedOffset = 77u;
-    if (kind == 1) return P;
+    if (kind == 1)
+        return P;
     P.amp = rng.range(-2.0, 20.0);
     P.scale = rng.pick({0.0, 1e-4}, 1.0, 200.0);
     P.jag = rng.range(-0.5, 1.5);
@@ -613,8 +691,8 @@ struct GrimeInput {
 };
 
 GrimeInput grimeInput(Rng& rng, Digest& d) {
-    GrimeInput g{rng.range(-3000.0, 8000.0), rng.range(-80.0, 80.0), rng.pick({0.0, 0.0}, 50.0, 5000.0),
-                 rng.u32()};
+    GrimeInput g{rng.range(-3000.0, 8000.0), rng.range(-80.0, 80.0),
+                 rng.pick({0.0, 0.0}, 50.0, 5000.0), rng.u32()};
     d.in(g.x).in(g.y).in(g.wrap).in(uint64_t{g.seed});
     return g;
 }
@@ -664,14 +742,17 @@ void grimeSmear(Digest& d) {
 // random.
 SurfaceParams surfaceParams(Rng& rng, int kind) {
     switch (kind % 4) {
-    case 0: return SurfaceParams{};
-    case 1: return surface_test::fullSurfaceParams();
-    case 2: {
-        SurfaceParams P = surface_test::fullSurfaceParams();
-        P.wrap = 1234.5;
-        return P;
-    }
-    default: break;
+        case 0:
+            return SurfaceParams{};
+        case 1:
+            return surface_test::fullSurfaceParams();
+        case 2: {
+            SurfaceParams P = surface_test::fullSurfaceParams();
+            P.wrap = 1234.5;
+            return P;
+        }
+        default:
+            break;
     }
     SurfaceParams P;
     P.creaseAmp = rng.pick({0.0, -1.0}, 0.0, 2.0);
@@ -723,7 +804,8 @@ void reliefPoints(Digest& d, uint64_t seed, F f) {
 }
 
 void reliefHeight(Digest& d) {
-    reliefPoints(d, 601, [&](double x, double y, const SurfaceParams& P) { d.out(surfaceHeight(x, y, P)); });
+    reliefPoints(
+        d, 601, [&](double x, double y, const SurfaceParams& P) { d.out(surfaceHeight(x, y, P)); });
 }
 
 void reliefStencil(Digest& d) {
@@ -737,15 +819,18 @@ void reliefStencil(Digest& d) {
 }
 
 void reliefCreases(Digest& d) {
-    reliefPoints(d, 603, [&](double x, double y, const SurfaceParams& P) { d.out(creaseLines(x, y, P)); });
+    reliefPoints(d, 603,
+                 [&](double x, double y, const SurfaceParams& P) { d.out(creaseLines(x, y, P)); });
 }
 
 void reliefWeave(Digest& d) {
-    reliefPoints(d, 604, [&](double x, double y, const SurfaceParams& P) { d.out(weaveField(x, y, P)); });
+    reliefPoints(d, 604,
+                 [&](double x, double y, const SurfaceParams& P) { d.out(weaveField(x, y, P)); });
 }
 
 void reliefBubbles(Digest& d) {
-    reliefPoints(d, 605, [&](double x, double y, const SurfaceParams& P) { d.out(bubbleField(x, y, P)); });
+    reliefPoints(d, 605,
+                 [&](double x, double y, const SurfaceParams& P) { d.out(bubbleField(x, y, P)); });
 }
 
 void shading(Digest& d) {
@@ -852,7 +937,8 @@ void print(const Digest& d, bool dump) {
     if (dump) {
         for (size_t i = 0; i < d.records().size(); ++i) {
             std::string line = " " + d.name() + " " + std::to_string(i);
-            for (const Word& w : d.records()[i].out) line += " " + hex(w.bits);
+            for (const Word& w : d.records()[i].out)
+                line += " " + hex(w.bits);
             std::puts(line.c_str());
         }
     }
@@ -869,20 +955,25 @@ struct Foreign {
 
 bool readForeign(const char* file, std::map<std::string, Foreign>& out) {
     std::ifstream in(file);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
         std::istringstream words(line);
         std::string name;
         if (line[0] == ' ') {
             size_t index = 0;
             words >> name >> index;
             std::vector<std::vector<uint64_t>>& recs = out[name].records;
-            if (recs.size() <= index) recs.resize(index + 1);
+            if (recs.size() <= index)
+                recs.resize(index + 1);
             std::string w;
-            while (words >> w) recs[index].push_back(std::stoull(w, nullptr, 16));
+            while (words >> w)
+                recs[index].push_back(std::stoull(w, nullptr, 16));
         } else {
             words >> name;
             Foreign& f = out[name];
@@ -907,7 +998,8 @@ std::string describe(const std::vector<Word>& words) {
 
 std::string describe(const std::vector<uint64_t>& bits, const std::vector<Word>& like) {
     std::vector<Word> words;
-    for (size_t i = 0; i < bits.size(); ++i) words.push_back({bits[i], i < like.size() ? like[i].real : false});
+    for (size_t i = 0; i < bits.size(); ++i)
+        words.push_back({bits[i], i < like.size() ? like[i].real : false});
     return describe(words);
 }
 
@@ -919,9 +1011,12 @@ size_t reportDifferences(const Digest& d, const Foreign& f) {
         const std::vector<uint64_t> none;
         const std::vector<uint64_t>& theirs = i < f.records.size() ? f.records[i] : none;
         bool same = theirs.size() == r.out.size();
-        for (size_t k = 0; same && k < theirs.size(); ++k) same = theirs[k] == r.out[k].bits;
-        if (same) continue;
-        if (++differing > 3) continue;
+        for (size_t k = 0; same && k < theirs.size(); ++k)
+            same = theirs[k] == r.out[k].bits;
+        if (same)
+            continue;
+        if (++differing > 3)
+            continue;
         std::printf("    #%zu inputs%s\n", i, describe(r.in).c_str());
         std::printf("      this build %s\n", describe(r.out).c_str());
         std::printf("      other build%s\n", describe(theirs, r.out).c_str());
@@ -929,7 +1024,8 @@ size_t reportDifferences(const Digest& d, const Foreign& f) {
     return differing;
 }
 
-int compare(const char* file, const std::set<std::string>& known, const std::vector<Digest>& digests) {
+int compare(const char* file, const std::set<std::string>& known,
+            const std::vector<Digest>& digests) {
     std::map<std::string, Foreign> foreign;
     if (!readForeign(file, foreign)) {
         std::printf("cannot read %s\n", file);
@@ -952,14 +1048,16 @@ int compare(const char* file, const std::set<std::string>& known, const std::vec
             std::printf("%-40s agrees (%zu evaluations)\n", d.name().c_str(), count);
             continue;
         }
-        std::printf("%s %s: results differ\n", isKnown ? "known difference" : "FAILED", d.name().c_str());
+        std::printf("%s %s: results differ\n", isKnown ? "known difference" : "FAILED",
+                    d.name().c_str());
         const size_t differing = reportDifferences(d, f);
         std::printf("    %zu of %zu evaluations differ\n", differing, count);
         // A known difference is a few last-bit deviations, not most results
         if (!isKnown) {
             ++failures;
         } else if (differing * 4 > count) {
-            std::printf("FAILED %s: more than a quarter of the evaluations differ\n", d.name().c_str());
+            std::printf("FAILED %s: more than a quarter of the evaluations differ\n",
+                        d.name().c_str());
             ++failures;
         }
     }
@@ -973,7 +1071,8 @@ int compare(const char* file, const std::set<std::string>& known, const std::vec
             std::printf("FAILED: %s appears only in the other build's output\n", f.first.c_str());
             ++failures;
         }
-    if (failures) std::printf("%d failures\n", failures);
+    if (failures)
+        std::printf("%d failures\n", failures);
     return failures ? 1 : 0;
 }
 
@@ -992,7 +1091,8 @@ int main(int argc, char** argv) {
             std::istringstream list(argv[++i]);
             std::string name;
             while (std::getline(list, name, ','))
-                if (!name.empty()) known.insert(name);
+                if (!name.empty())
+                    known.insert(name);
         } else {
             std::printf("usage: %s [--dump | --compare FILE [--known NAME,...]]\n", argv[0]);
             return 2;
@@ -1004,7 +1104,9 @@ int main(int argc, char** argv) {
         digests.emplace_back(s.name);
         s.run(digests.back());
     }
-    if (compareFile) return compare(compareFile, known, digests);
-    for (const Digest& d : digests) print(d, dump);
+    if (compareFile)
+        return compare(compareFile, known, digests);
+    for (const Digest& d : digests)
+        print(d, dump);
     return 0;
 }

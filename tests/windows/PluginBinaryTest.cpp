@@ -28,33 +28,95 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 // Four-character codes are little-endian 32-bit numbers, so they appear with
 // their characters reversed.
 const char kPiplBytes[] =
-    "\x01\x00" "\x00\x00\x00\x00" "\x0d\x00\x00\x00"
+    "\x01\x00"
+    "\x00\x00\x00\x00"
+    "\x0d\x00\x00\x00"
     // kind: 'eFKT'
-    "MIB8" "dnik" "\0\0\0\0" "\x04\0\0\0" "TKFe"
+    "MIB8"
+    "dnik"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "TKFe"
     // name: "Gluvane"
-    "MIB8" "eman" "\0\0\0\0" "\x08\0\0\0" "\x07" "Gluvane"
+    "MIB8"
+    "eman"
+    "\0\0\0\0"
+    "\x08\0\0\0"
+    "\x07"
+    "Gluvane"
     // catg: "Gluvane"
-    "MIB8" "gtac" "\0\0\0\0" "\x08\0\0\0" "\x07" "Gluvane"
+    "MIB8"
+    "gtac"
+    "\0\0\0\0"
+    "\x08\0\0\0"
+    "\x07"
+    "Gluvane"
     // 8664: "EffectMain", terminator and one byte of padding
-    "MIB8" "4668" "\0\0\0\0" "\x0c\0\0\0" "EffectMain" "\0\0"
+    "MIB8"
+    "4668"
+    "\0\0\0\0"
+    "\x0c\0\0\0"
+    "EffectMain"
+    "\0\0"
     // ePVR: 2.0
-    "MIB8" "RVPe" "\0\0\0\0" "\x04\0\0\0" "\x02\0" "\0\0"
+    "MIB8"
+    "RVPe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x02\0"
+    "\0\0"
     // eSVR: 13.29
-    "MIB8" "RVSe" "\0\0\0\0" "\x04\0\0\0" "\x0d\0" "\x1d\0"
+    "MIB8"
+    "RVSe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x0d\0"
+    "\x1d\0"
     // eVER: 0x00080601
-    "MIB8" "REVe" "\0\0\0\0" "\x04\0\0\0" "\x01\x06\x08\0"
+    "MIB8"
+    "REVe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x01\x06\x08\0"
     // eINF: 0, two padding bytes outside the length
-    "MIB8" "FNIe" "\0\0\0\0" "\x02\0\0\0" "\0\0" "\0\0"
+    "MIB8"
+    "FNIe"
+    "\0\0\0\0"
+    "\x02\0\0\0"
+    "\0\0"
+    "\0\0"
     // eGLO: 0x06000204
-    "MIB8" "OLGe" "\0\0\0\0" "\x04\0\0\0" "\x04\x02\0\x06"
+    "MIB8"
+    "OLGe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x04\x02\0\x06"
     // eGL2: 0x08001408
-    "MIB8" "2LGe" "\0\0\0\0" "\x04\0\0\0" "\x08\x14\0\x08"
+    "MIB8"
+    "2LGe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x08\x14\0\x08"
     // eMNA: "Quenlatch Gluvane", two bytes of padding
-    "MIB8" "ANMe" "\0\0\0\0" "\x14\0\0\0" "\x11" "Quenlatch Gluvane" "\0\0"
+    "MIB8"
+    "ANMe"
+    "\0\0\0\0"
+    "\x14\0\0\0"
+    "\x11"
+    "Quenlatch Gluvane"
+    "\0\0"
     // aeFL: 0
-    "MIB8" "LFea" "\0\0\0\0" "\x04\0\0\0" "\0\0\0\0"
+    "MIB8"
+    "LFea"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\0\0\0\0"
     // eURL: empty
-    "MIB8" "LRUe" "\0\0\0\0" "\x04\0\0\0" "\0\0\0\0";
+    "MIB8"
+    "LRUe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\0\0\0\0";
 static_assert(sizeof(kPiplBytes) - 1 == 302, "registration resource is 302 bytes");
 
 std::string Hex(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
@@ -76,7 +138,9 @@ protected:
         GTEST_SKIP() << "no Windows plug-in configured (GLUVANE_WINDOWS_PLUGIN)";
 #endif
     }
-    const PeImage& Image() const { return *image_; }
+    const PeImage& Image() const {
+        return *image_;
+    }
 
 private:
     std::optional<PeImage> image_;
@@ -95,7 +159,8 @@ TEST_F(WindowsPlugin, ExportsExactlyTheEntryPoints) {
 TEST_F(WindowsPlugin, ImportsOnlyTheSystemRuntime) {
     std::vector<std::string> libs = Image().ImportLibraries();
     for (std::string& lib : libs)
-        std::transform(lib.begin(), lib.end(), lib.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lib.begin(), lib.end(), lib.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
     EXPECT_EQ(Sorted(libs), (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
     EXPECT_EQ(Image().DelayImportSize(), 0u);
 }
@@ -107,13 +172,15 @@ TEST_F(WindowsPlugin, CarriesTheRegistrationResource) {
     ASSERT_EQ(pipl->size(), expected.size());
     const auto diff = std::mismatch(pipl->begin(), pipl->end(), expected.begin());
     const size_t at = size_t(diff.first - pipl->begin());
-    EXPECT_EQ(at, expected.size()) << "first difference at byte " << at << "\n  got:      "
-                                   << Hex(*pipl, at, 16) << "\n  expected: " << Hex(expected, at, 16);
+    EXPECT_EQ(at, expected.size())
+        << "first difference at byte " << at << "\n  got:      " << Hex(*pipl, at, 16)
+        << "\n  expected: " << Hex(expected, at, 16);
 }
 
 TEST(LinuxPlugin, ExportsExactlyTheEntryPoints) {
 #ifdef GLUVANE_LINUX_PLUGIN_FILE
-    EXPECT_EQ(Sorted(binimage::ElfExportedSymbols(binimage::ReadFile(GLUVANE_LINUX_PLUGIN_FILE))), kEntryPoints);
+    EXPECT_EQ(Sorted(binimage::ElfExportedSymbols(binimage::ReadFile(GLUVANE_LINUX_PLUGIN_FILE))),
+              kEntryPoints);
 #else
     GTEST_SKIP() << "the Linux plug-in is not built";
 #endif

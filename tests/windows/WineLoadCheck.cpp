@@ -2,13 +2,12 @@
 // runs what needs no host services: the registration entry, About and a
 // command without a handler. Usage: WineLoadCheck <library>. Exit code 0 when
 // everything holds; each fault is printed.
-#include <windows.h>
+#include "PF_Effect.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-#include "PF_Effect.h"
+#include <windows.h>
 
 namespace {
 
@@ -22,7 +21,9 @@ void Check(bool ok, const char* what) {
     }
 }
 
-bool Same(const A_char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+bool Same(const A_char* a, const char* b) {
+    return a && std::strcmp(a, b) == 0;
+}
 
 PF_PluginDataPtr const kHandle = reinterpret_cast<PF_PluginDataPtr>(static_cast<uintptr_t>(0x5eed));
 
@@ -74,13 +75,15 @@ int main(int argc, char** argv) {
     // About fills the message; a command without a handler changes nothing.
     PF_InData in{};
     PF_OutData out{};
-    Check(effectMain(PF_Cmd_ABOUT, &in, &out, nullptr, nullptr, nullptr) == PF_Err_NONE, "About result");
+    Check(effectMain(PF_Cmd_ABOUT, &in, &out, nullptr, nullptr, nullptr) == PF_Err_NONE,
+          "About result");
     Check(Same(out.return_msg,
                "Gluvane v1.0.0\rDraws realistic tape along a path.\r"
                "Draw a path with the pen tool and apply Gluvane to it."),
           "About text");
     const PF_OutData before = out;
-    Check(effectMain(99, &in, &out, nullptr, nullptr, nullptr) == PF_Err_NONE, "unknown command result");
+    Check(effectMain(99, &in, &out, nullptr, nullptr, nullptr) == PF_Err_NONE,
+          "unknown command result");
     Check(std::memcmp(&before, &out, sizeof out) == 0, "unknown command leaves the output record");
 
     FreeLibrary(lib);

@@ -28,13 +28,15 @@ void PutU32(Bytes& b, uint32_t v) {
 }
 
 void PadTo4(Bytes& b) {
-    while (b.size() % 4 != 0) b.push_back(0);
+    while (b.size() % 4 != 0)
+        b.push_back(0);
 }
 
 // Text with a leading length byte, padded to 4 bytes within the data.
 Bytes Pascal(const char* s) {
     const size_t n = std::strlen(s);
-    if (n > 255) throw std::string("text too long for a length byte: ") + s;
+    if (n > 255)
+        throw std::string("text too long for a length byte: ") + s;
     Bytes b{uint8_t(n)};
     b.insert(b.end(), s, s + n);
     PadTo4(b);
@@ -99,7 +101,8 @@ Bytes BuildPipl() {
         PutU32(out, uint32_t(p.data.size()));
         out.insert(out.end(), p.data.begin(), p.data.end());
         // Records start 4-aligned relative to the first one.
-        while ((out.size() - start) % 4 != 0) out.push_back(0);
+        while ((out.size() - start) % 4 != 0)
+            out.push_back(0);
     }
     return out;
 }

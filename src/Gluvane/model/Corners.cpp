@@ -1,10 +1,10 @@
 // Corners: mitre correction, corner-fold marks and the fold chain.
 #include "Gluvane/model/Corners.h"
 
+#include "Gluvane/model/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Gluvane/model/PortableMath.h"
 
 namespace gluvane {
 
@@ -17,14 +17,17 @@ inline double foldIncrement(const Polyline& line, size_t k) {
 }
 
 // Turn magnitude of a joint with fold increment f; stops at 2*atan(4).
-inline double foldTurn(double f) { return std::abs(2.0 * pm::atan(f / 2.0)); }
+inline double foldTurn(double f) {
+    return std::abs(2.0 * pm::atan(f / 2.0));
+}
 
 // Half the seam jump of one joint, faded over the tuck length W and reduced
 // at sharp turns unless softened. A joint at W or more from its mitre line
 // has fall 0 and adds nothing, so its turn angle is not computed.
 inline double mitreContribution(double f, double m, double W, double soften) {
     double o = m / W;
-    if (!(std::abs(o) < 1.0)) return 0.0;
+    if (!(std::abs(o) < 1.0))
+        return 0.0;
     double q = 1.0 - o * o;
     double fall = q * q;
     double sigma = m < 0.0 ? -0.5 : 0.5;
@@ -32,7 +35,9 @@ inline double mitreContribution(double f, double m, double W, double soften) {
 }
 
 // Clamp to 0..1 that sends NaN to 0.
-inline double clamp01(double x) { return x > 1.0 ? 1.0 : (x > 0.0 ? x : 0.0); }
+inline double clamp01(double x) {
+    return x > 1.0 ? 1.0 : (x > 0.0 ? x : 0.0);
+}
 
 // One candidate joint of cornerFoldMark: the turn between `dirA` (incoming)
 // and `dirB` (outgoing) at `pos`, with join vector `join`. Returns false
@@ -51,11 +56,14 @@ constexpr double kGentleTurnCos = 0.9781476007338057 + 1e-9;
 
 inline bool foldJoint(Vec2 dirA, Vec2 dirB, Vec2 join, Vec2 pos, Vec2 p, FoldJoint& out) {
     const double cosTurn = std::clamp(dot(dirB, dirA), -1.0, 1.0);
-    if (cosTurn > kGentleTurnCos) return false;
+    if (cosTurn > kGentleTurnCos)
+        return false;
     double theta = pm::acos(cosTurn);
-    if (!(theta > kTurnRampStart)) return false;
+    if (!(theta > kTurnRampStart))
+        return false;
     double jl = len(join);
-    if (!(jl >= 1e-9)) return false;
+    if (!(jl >= 1e-9))
+        return false;
     out.n = join / jl;
     out.along = dot(p - pos, out.n);
     out.theta = theta;
@@ -76,13 +84,17 @@ inline void takeJoint(CornerFold& cf, const FoldJoint& jt, Vec2 T, double d, dou
 
 double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
                double soften, double widthFactor) {
-    if (seg < 0) return 0.0;
+    if (seg < 0)
+        return 0.0;
     const double W = std::max(widthFactor, 0.01) * halfWidth;
-    if (!(W >= 1e-6)) return 0.0;
+    if (!(W >= 1e-6))
+        return 0.0;
     const size_t nseg = line.segs.size();
     const size_t k0 = static_cast<size_t>(seg);
-    if (k0 >= nseg || nseg + 1 > line.points.size()) return 0.0;
-    if (!std::isfinite(s) || !std::isfinite(v)) return 0.0;
+    if (k0 >= nseg || nseg + 1 > line.points.size())
+        return 0.0;
+    if (!std::isfinite(s) || !std::isfinite(v))
+        return 0.0;
 
     const double R = 4.0 * halfWidth + W;
     double sum = 0.0;
@@ -90,7 +102,8 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
     // Joints behind the pixel's segment, nearest first
     for (size_t k = k0; k >= 1; --k) {
         double a = s - line.points[k].s;
-        if (a > R) break;
+        if (a > R)
+            break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a - 0.5 * v * f, W, soften);
     }
@@ -98,7 +111,8 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
     // Joints ahead, up to the last interior point
     for (size_t k = k0 + 1; k < nseg; ++k) {
         double a = s - line.points[k].s;
-        if (a < -R) break;
+        if (a < -R)
+            break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a + 0.5 * v * f, W, soften);
     }
@@ -110,7 +124,8 @@ CornerFold cornerFoldMark(const Polyline& line, const Sample& sample, double x, 
     CornerFold cf;
     const int32_t k = sample.seg;
     const size_t nseg = line.segs.size();
-    if (k < 0 || static_cast<size_t>(k) >= nseg || nseg + 1 > line.points.size()) return cf;
+    if (k < 0 || static_cast<size_t>(k) >= nseg || nseg + 1 > line.points.size())
+        return cf;
     const size_t ks = static_cast<size_t>(k);
     const double c = halfWidth > 1e-6 ? halfWidth : 1e-6;
     const Vec2 p{x, y};
@@ -142,7 +157,8 @@ FoldChain buildFoldChain(const Polyline& line, double angle, bool enabled, doubl
     chain.side.assign(n, 1.0);
     chain.sOffset.assign(n, 0.0);
     chain.vOffset.assign(n, 0.0);
-    if (!enabled || n < 2 || line.points.size() < n + 1) return chain;
+    if (!enabled || n < 2 || line.points.size() < n + 1)
+        return chain;
 
     // Mirror the along-coordinate at every joint sharper than the angle
     const double cosA = pm::cos(angle);

@@ -5,12 +5,12 @@
 // the along-coordinate of tape folded over at sharp corners.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Gluvane/model/Polyline.h"
 #include "Gluvane/model/SegmentGrid.h"
 #include "Gluvane/model/Vec2.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace gluvane {
 
@@ -22,28 +22,29 @@ constexpr double kTurnRampSpan = 1.012290966156711;
 // Corner grade of a turn of `theta` radians (its magnitude): 0 up to 12
 // degrees, rising linearly to 1 at 70 degrees, 1 beyond. NaN gives 0.
 inline double turnRamp(double theta) {
-    if (!(theta > kTurnRampStart)) return 0.0;
+    if (!(theta > kTurnRampStart))
+        return 0.0;
     double g = (theta - kTurnRampStart) / kTurnRampSpan;
     return g < 1.0 ? g : 1.0;
 }
 
 // The sharp joint nearest a pixel, as cornerFoldMark reports it.
 struct CornerFold {
-    double along = 1e9;      // signed distance from the joint's mitre line along its mean
-                             // direction (positive ahead); 1e9 = no joint
-    double strength = 0.0;   // turnRamp of the joint's turn
-    double inside = 0.0;     // 0..1 across the tape: 1 inner edge of the turn, 0 outer, 0.5 path
-    Vec2 frame{1.0, 0.0};    // mean direction n in the sample's frame: (dot(T, n), cross(T, n))
-    double tanHalf = 0.0;    // min(4, |tan(theta/2)|) of the joint
+    double along = 1e9;     // signed distance from the joint's mitre line along its mean
+                            // direction (positive ahead); 1e9 = no joint
+    double strength = 0.0;  // turnRamp of the joint's turn
+    double inside = 0.0;    // 0..1 across the tape: 1 inner edge of the turn, 0 outer, 0.5 path
+    Vec2 frame{1.0, 0.0};   // mean direction n in the sample's frame: (dot(T, n), cross(T, n))
+    double tanHalf = 0.0;   // min(4, |tan(theta/2)|) of the joint
 };
 
 // Per-segment mirroring of the along-coordinate of folded tape: segment i
 // maps (u, d) to side[i]*u + sOffset[i] + d*vOffset[i]. The implicit
 // destructor frees vOffset, sOffset, then side.
 struct FoldChain {
-    std::vector<double> side;      // +1, or -1 after an odd number of folds
-    std::vector<double> sOffset;   // arc-coordinate offset of the mirroring
-    std::vector<double> vOffset;   // shear of the along-coordinate per unit signed distance
+    std::vector<double> side;     // +1, or -1 after an odd number of folds
+    std::vector<double> sOffset;  // arc-coordinate offset of the mirroring
+    std::vector<double> vOffset;  // shear of the along-coordinate per unit signed distance
 };
 
 // Coefficient c of the mitre correction u = s - c*v for a pixel of segment

@@ -2,10 +2,10 @@
 // and a jittered sawtooth with a coverage mask.
 #include "Gluvane/model/EdgeProfile.h"
 
+#include "Gluvane/model/Noise.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Gluvane/model/Noise.h"
 
 namespace gluvane {
 

@@ -2,23 +2,25 @@
 // length, taper, lean and bend, thinned out into clumps by a slow noise.
 #include "Gluvane/model/Fibers.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
 double fiberField(double u, double depth, const FiberParams& P) {
-    if (!(depth > 0.0) || !(P.length > 0.0) || !(P.density > 0.0)) return 0.0;
+    if (!(depth > 0.0) || !(P.length > 0.0) || !(P.density > 0.0))
+        return 0.0;
 
     // Thickness, root spacing and reach in spacings
     double T = std::max(P.thickness, 0.05);
     double pitch = 1.3 * T / P.density;
     double reach = std::min(static_cast<double>(kFiberMaxReach),
                             std::trunc((P.spread + P.curl) * P.length / pitch));
-    if (!(reach >= -1.0)) return 0.0;
+    if (!(reach >= -1.0))
+        return 0.0;
     int64_t l = static_cast<int64_t>(reach);
 
     double clumpCell = std::max(P.clumpScale, 0.5) * pitch;
@@ -33,21 +35,25 @@ double fiberField(double u, double depth, const FiberParams& P) {
         uint32_t K = (P.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kHashG;
 
         // Presence, root and clumps
-        if (hashUnit(K ^ 1u) > 0.55 + 0.45 * P.density) continue;
+        if (hashUnit(K ^ 1u) > 0.55 + 0.45 * P.density)
+            continue;
         double x0 = (static_cast<double>(j) + hashUnit(K ^ 3u)) * pitch;
         double g = 0.5 * valueNoise1(x0 / clumpCell, P.seed + 6421u, 0) + 0.5;
-        if (g < clumpMin) continue;
+        if (g < clumpMin)
+            continue;
 
         // Length: a few long fibres among many short ones
         bool isLong = hashUnit(K ^ 17u) < longShare;
         double r5 = hashUnit(K ^ 5u);
         double Lf = isLong ? P.length * (0.65 + 0.35 * r5) : P.length * (0.07 + 0.16 * r5);
-        if (depth >= Lf) continue;
+        if (depth >= Lf)
+            continue;
 
         // Taper towards the tip
         double q = depth / Lf;
         double w = 0.5 * T * (0.55 + 0.9 * hashUnit(K ^ 13u)) * pm::pow(1.0 - q, 0.7);
-        if (w <= 1e-5) continue;
+        if (w <= 1e-5)
+            continue;
 
         // Lean and bend of the centre line at this depth
         double lambda = isLong ? 1.0 : 0.35;
@@ -62,7 +68,8 @@ double fiberField(double u, double depth, const FiberParams& P) {
             half = 0.75;
             f = w / 0.75;
         }
-        if (e >= half) continue;
+        if (e >= half)
+            continue;
         double x = 1.0 - e / half;
         result = std::max(result, f * smoothstep(0.0, edge, x));
     }

@@ -2,12 +2,12 @@
 // along x so that the surface meets itself where the artwork repeats.
 #include "Gluvane/model/Grime.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Vec2.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
@@ -46,7 +46,8 @@ double scatterMax(double x, double y, double C, int32_t period, double density, 
             FeatureCell cell;
             cell.key = columnKey[d] ^ rowKey;
             cell.K = K;
-            if (!(cell.r(0) <= density)) continue;
+            if (!(cell.r(0) <= density))
+                continue;
             cell.centre = {(static_cast<double>(ix - 1 + d) + cell.r(11)) * C,
                            (static_cast<double>(j) + cell.r(23)) * C};
             result = std::max(result, cellValue(cell, Vec2{x, y} - cell.centre));
@@ -66,7 +67,8 @@ inline double grungeThreshold(double o, double amount) {
 
 double grungeField(double x, double y, double scale, double amount, uint32_t seed, int32_t type,
                    double wrap) {
-    if (!(amount > 0.0)) return 0.0;
+    if (!(amount > 0.0))
+        return 0.0;
     double S = std::max(scale, 0.02);
 
     if (type == 1) {
@@ -93,15 +95,15 @@ double grungeField(double x, double y, double scale, double amount, uint32_t see
 
 double dustField(double x, double y, double cell, double density, uint32_t seed, double wrap) {
     PeriodFit fit = fitPeriod(wrap, std::max(cell, 0.5));
-    return scatterMax(x, y, fit.cell, fit.period, density, seed,
-                      [](const FeatureCell& c, Vec2 d) {
-                          // A disc of radius 0.28 .. 1.33 pixels, fading to its rim
-                          double r37 = c.r(37);
-                          double R = 0.28 + 1.05 * (r37 * r37 * r37);
-                          double delta = len(d);
-                          if (delta >= R) return 0.0;
-                          return (0.35 + 0.65 * c.r(53)) * (1.0 - delta / R);
-                      });
+    return scatterMax(x, y, fit.cell, fit.period, density, seed, [](const FeatureCell& c, Vec2 d) {
+        // A disc of radius 0.28 .. 1.33 pixels, fading to its rim
+        double r37 = c.r(37);
+        double R = 0.28 + 1.05 * (r37 * r37 * r37);
+        double delta = len(d);
+        if (delta >= R)
+            return 0.0;
+        return (0.35 + 0.65 * c.r(53)) * (1.0 - delta / R);
+    });
 }
 
 double lintField(double x, double y, double cell, double density, uint32_t seed, double wrap) {
@@ -115,14 +117,16 @@ double lintField(double x, double y, double cell, double density, uint32_t seed,
         double cs = pm::cos(theta), sn = pm::sin(theta);
         double a = d.x * cs + d.y * sn;
         double b = -d.x * sn + d.y * cs;
-        if (std::abs(a) > L) return 0.0;
+        if (std::abs(a) > L)
+            return 0.0;
 
         // Bent, slightly wavy centre line and the distance across it
         double bend = 0.55 * (c.r(67) - 0.5) * (a * a) / L;
         double wave = 0.1 * L * valueNoise1(a / (0.55 * L), c.key * 131u + seed, 0);
         double h = 0.35 + 0.45 * c.r(83);
         double e = std::abs(b - (bend + wave));
-        if (e >= h) return 0.0;
+        if (e >= h)
+            return 0.0;
 
         // Faded towards both ends
         double F = smoothstep(0.55 * L, L, std::abs(a));
@@ -150,7 +154,8 @@ double smearField(double x, double y, double scale, double t, uint32_t seed, dou
     // Threshold, then a quadratic rise to 1
     double v = 0.5 * N + 0.5;
     double th = 0.42 + 0.3 * t;
-    if (!(v > th)) return 0.0;
+    if (!(v > th))
+        return 0.0;
     double k = (v - th) / (1.0 - th);
     return k * k;
 }

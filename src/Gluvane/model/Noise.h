@@ -27,17 +27,24 @@ inline uint32_t wangHash(uint32_t k) {
 }
 
 // Hash mapped to 0..1; divides by 2^32 - 1, so both ends are reachable.
-inline double hashUnit(uint32_t k) { return static_cast<double>(wangHash(k)) / 4294967295.0; }
+inline double hashUnit(uint32_t k) {
+    return static_cast<double>(wangHash(k)) / 4294967295.0;
+}
 
 // Hash mapped to -1..1.
-inline double hashSigned(uint32_t k) { return 2.0 * hashUnit(k) - 1.0; }
+inline double hashSigned(uint32_t k) {
+    return 2.0 * hashUnit(k) - 1.0;
+}
 
 // Hermite fade of a lattice fraction t in 0..1.
-inline double fade(double t) { return t * t * (3.0 - 2.0 * t); }
+inline double fade(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Soft threshold from e0 to e1; a hard step at e1 when e0 >= e1.
 inline double smoothstep(double e0, double e1, double x) {
-    if (e0 >= e1) return x >= e1 ? 1.0 : 0.0;
+    if (e0 >= e1)
+        return x >= e1 ? 1.0 : 0.0;
     double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return fade(t);
 }
@@ -47,8 +54,10 @@ namespace detail {
 // floor(f) as a signed 32-bit cell index. Values beyond the int32 range
 // (and NaN) saturate instead of invoking undefined behaviour.
 inline int32_t cellIndex(double f) {
-    if (!(f >= -2147483648.0)) return INT32_MIN;
-    if (f >= 2147483647.0) return INT32_MAX;
+    if (!(f >= -2147483648.0))
+        return INT32_MIN;
+    if (f >= 2147483647.0)
+        return INT32_MAX;
     return static_cast<int32_t>(f);
 }
 
@@ -56,7 +65,8 @@ inline int32_t cellIndex(double f) {
 // period p is above 0, else i unchanged. Every texture that repeats along the
 // tape wraps its column indices this way.
 inline int64_t wrapCell(int64_t i, int64_t p) {
-    if (p <= 0) return i;
+    if (p <= 0)
+        return i;
     int64_t r = i % p;
     return r < 0 ? r + p : r;
 }
@@ -81,8 +91,10 @@ inline CellCorners cellCorners(int32_t i, int64_t p) {
 // Period of octave k: period * 2^k, or 0 (no wrap) when the product leaves
 // the int32 range; indices of such an octave never reach a whole period.
 inline int64_t octavePeriod(int32_t period, int32_t k) {
-    if (period <= 0) return 0;
-    if (k >= 31) return 0;
+    if (period <= 0)
+        return 0;
+    if (k >= 31)
+        return 0;
     int64_t p = static_cast<int64_t>(period) << k;
     return p > INT32_MAX ? 0 : p;
 }
@@ -124,7 +136,8 @@ namespace detail {
 template <class Shape>
 inline double octaveSum1(double x, uint32_t seed, uint32_t step, double linearity, int32_t octaves,
                          int32_t period, Shape shape) {
-    if (octaves <= 0) return 0.0;
+    if (octaves <= 0)
+        return 0.0;
     double sum = 0.0, total = 0.0;
     double freq = 1.0, weight = 1.0;
     for (int32_t k = 0; k < octaves; ++k) {
@@ -144,7 +157,8 @@ inline double octaveSum1(double x, uint32_t seed, uint32_t step, double linearit
 // cell's fade towards straight-line interpolation. Normalised by the weights.
 inline double octaveNoise1(double x, uint32_t seed, double linearity, int32_t octaves,
                            int32_t period) {
-    return detail::octaveSum1(x, seed, 7919u, linearity, octaves, period, [](double n) { return n; });
+    return detail::octaveSum1(x, seed, 7919u, linearity, octaves, period,
+                              [](double n) { return n; });
 }
 
 // Ridged octave sum (seed step 6271): each octave contributes 2*(r^2 +
@@ -160,7 +174,8 @@ inline double ridgedNoise1(double x, uint32_t seed, double linearity, int32_t oc
 
 // Octave sum of valueNoise2 (seed step 4159), normalised by the weights.
 inline double octaveNoise2(double x, double y, uint32_t seed, int32_t octaves, int32_t period) {
-    if (octaves <= 0) return 0.0;
+    if (octaves <= 0)
+        return 0.0;
     double sum = 0.0, total = 0.0;
     double freq = 1.0, weight = 1.0;
     for (int32_t k = 0; k < octaves; ++k) {
@@ -191,9 +206,11 @@ struct FreqFit {
 // Snap `cell` so that the texture repeats after exactly `wrap` pixels.
 // wrap <= 1e-6, cell <= 1e-6 or more than 10,000,000 cells leave it unchanged.
 inline PeriodFit fitPeriod(double wrap, double cell) {
-    if (!(wrap > 1e-6) || !(cell > 1e-6)) return {cell, 0};
+    if (!(wrap > 1e-6) || !(cell > 1e-6))
+        return {cell, 0};
     double n = std::max(1.0, std::floor(wrap / cell + 0.5));
-    if (!(n <= 10000000.0)) return {cell, 0};
+    if (!(n <= 10000000.0))
+        return {cell, 0};
     return {wrap / n, static_cast<int32_t>(n)};
 }
 
@@ -201,7 +218,8 @@ inline PeriodFit fitPeriod(double wrap, double cell) {
 // after exactly `wrap` pixels; unchanged with period 0 when that is impossible.
 inline FreqFit fitPeriodFreq(double wrap, double freq) {
     double n = std::max(1.0, std::floor(wrap * freq + 0.5));
-    if (wrap > 1e-6 && freq > 0.0 && n <= 10000000.0) return {n / wrap, static_cast<int32_t>(n)};
+    if (wrap > 1e-6 && freq > 0.0 && n <= 10000000.0)
+        return {n / wrap, static_cast<int32_t>(n)};
     return {freq, 0};
 }
 

@@ -1,18 +1,19 @@
 // Polyline: building the flattened path, Bezier flattening and vertex wobble.
 #include "Gluvane/model/Polyline.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
 Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
     Polyline pl;
     pl.closed = closed;
-    if (points.empty()) return pl;
+    if (points.empty())
+        return pl;
 
     // Kept points: drop any point within 1e-9 of the last kept one
     pl.points.reserve(points.size());
@@ -23,7 +24,8 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
     double running = 0.0;
     for (size_t i = 1; i < points.size(); ++i) {
         double dist = len(points[i] - pl.points.back().pos);
-        if (dist < 1e-9) continue;
+        if (dist < 1e-9)
+            continue;
         running += dist;
         PolyPoint pp;
         pp.pos = points[i];
@@ -34,14 +36,16 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
     }
     pl.length = running;
     const size_t n = pl.points.size();
-    if (n < 2) return pl;
+    if (n < 2)
+        return pl;
 
     // Segment directions
     pl.segs.resize(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {
         Vec2 v = pl.points[i + 1].pos - pl.points[i].pos;
         double l = len(v);
-        if (l > 1e-12) pl.segs[i].dir = v / l;
+        if (l > 1e-12)
+            pl.segs[i].dir = v / l;
     }
     const size_t nseg = pl.segs.size();
 
@@ -50,7 +54,8 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
         for (size_t k = 1; k + 1 < n; ++k) {
             Vec2 a = pl.segs[k - 1].dir, b = pl.segs[k].dir;
             double turn = pm::atan2(cross(a, b), dot(a, b));
-            pl.segs[k].foldAcc = pl.segs[k - 1].foldAcc + 2.0 * std::clamp(pm::tan(turn / 2.0), -4.0, 4.0);
+            pl.segs[k].foldAcc =
+                pl.segs[k - 1].foldAcc + 2.0 * std::clamp(pm::tan(turn / 2.0), -4.0, 4.0);
             Vec2 ab = a - b;
             double lab = len(ab);
             if (lab > 1e-6) {
@@ -117,7 +122,8 @@ void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, 
 void wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed, double& dx,
                   double& dy) {
     dx = dy = 0.0;
-    if (!(rate > 0.0) || !(amp > 0.0)) return;
+    if (!(rate > 0.0) || !(amp > 0.0))
+        return;
 
     // Per-vertex phase staggers the jumps; the step holds for 1/rate seconds
     const uint32_t S = seed * 0x9e3779b9u;

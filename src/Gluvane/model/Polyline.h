@@ -3,28 +3,28 @@
 // flattening and the per-vertex wobble applied before it.
 #pragma once
 
+#include "Gluvane/model/Vec2.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "Gluvane/model/Vec2.h"
 
 namespace gluvane {
 
 // One kept point of the polyline.
 struct PolyPoint {
-    Vec2 pos;                 // position
-    double s = 0.0;           // arc length from the first point
-    Vec2 mitreDir;            // open interior joint: unit (d_in - d_out)/|..|, outer side; else (0, 0)
-    double mitreCos = 0.0;    // cosine of half the turn at a mitred joint; 0 = no mitre
-    bool splitHere = false;   // set by the renderer where a straight strip may end
+    Vec2 pos;        // position
+    double s = 0.0;  // arc length from the first point
+    Vec2 mitreDir;   // open interior joint: unit (d_in - d_out)/|..|, outer side; else (0, 0)
+    double mitreCos = 0.0;   // cosine of half the turn at a mitred joint; 0 = no mitre
+    bool splitHere = false;  // set by the renderer where a straight strip may end
 };
 
 // One segment, from point i to point i + 1.
 struct SegInfo {
-    Vec2 dir{1.0, 0.0};       // unit direction
-    Vec2 joinIn{1.0, 0.0};    // previous direction + own direction (bisector at the start)
-    Vec2 joinOut{1.0, 0.0};   // own direction + next direction (bisector at the end)
-    double foldAcc = 0.0;     // sum over earlier joints of 2*clamp(tan(turn/2), -4, 4)
+    Vec2 dir{1.0, 0.0};      // unit direction
+    Vec2 joinIn{1.0, 0.0};   // previous direction + own direction (bisector at the start)
+    Vec2 joinOut{1.0, 0.0};  // own direction + next direction (bisector at the end)
+    double foldAcc = 0.0;    // sum over earlier joints of 2*clamp(tan(turn/2), -4, 4)
 };
 
 // The flattened path. The implicit destructor frees `segs`, then `points`.

@@ -8,19 +8,23 @@ namespace {
 
 // The first 1280 bits of 2/pi (mpmath, 1600 bits), most significant first.
 constexpr uint64_t kTwoOverPiBits[20] = {
-    0xa2f9836e4e441529, 0xfc2757d1f534ddc0, 0xdb6295993c439041, 0xfe5163abdebbc561, 0xb7246e3a424dd2e0,
-    0x06492eea09d1921c, 0xfe1deb1cb129a73e, 0xe88235f52ebb4484, 0xe99c7026b45f7e41, 0x3991d639835339f4,
-    0x9c845f8bbdf9283b, 0x1ff897ffde05980f, 0xef2f118b5a0a6d1f, 0x6d367ecf27cb09b7, 0x4f463f669e5fea2d,
-    0x7527bac7ebe5f17b, 0x3d0739f78a5292ea, 0x6bfb5fb11f8d5d08, 0x56033046fc7b6bab, 0xf0cfbc209af4361d,
+    0xa2f9836e4e441529, 0xfc2757d1f534ddc0, 0xdb6295993c439041, 0xfe5163abdebbc561,
+    0xb7246e3a424dd2e0, 0x06492eea09d1921c, 0xfe1deb1cb129a73e, 0xe88235f52ebb4484,
+    0xe99c7026b45f7e41, 0x3991d639835339f4, 0x9c845f8bbdf9283b, 0x1ff897ffde05980f,
+    0xef2f118b5a0a6d1f, 0x6d367ecf27cb09b7, 0x4f463f669e5fea2d, 0x7527bac7ebe5f17b,
+    0x3d0739f78a5292ea, 0x6bfb5fb11f8d5d08, 0x56033046fc7b6bab, 0xf0cfbc209af4361d,
 };
 
 // 64 bits of 2/pi starting at bit j (bit j weighs 2^-j; bits j < 1 are 0).
 uint64_t twoOverPiBits(int j) {
     const int i = j - 1;
-    if (i <= -64) return 0;
-    if (i < 0) return kTwoOverPiBits[0] >> -i;
+    if (i <= -64)
+        return 0;
+    if (i < 0)
+        return kTwoOverPiBits[0] >> -i;
     const int w = i >> 6, off = i & 63;
-    if (off == 0) return kTwoOverPiBits[w];
+    if (off == 0)
+        return kTwoOverPiBits[w];
     return (kTwoOverPiBits[w] << off) | (kTwoOverPiBits[w + 1] >> (64 - off));
 }
 
@@ -95,7 +99,8 @@ int reduceLarge(double ax, DD& r) {
     const double vl = static_cast<double>(((f2 & 0x7ffu) << 42) | (f1 >> 22)) * pow2(-106 - sh);
     const DD prod = twoProd(vh, kPio2);
     r = fastTwoSum(prod.hi, prod.lo + (vh * kPio2Lo + vl * kPio2));
-    if (neg) r = {-r.hi, -r.lo};
+    if (neg)
+        r = {-r.hi, -r.lo};
     return q;
 }
 

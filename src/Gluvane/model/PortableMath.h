@@ -38,11 +38,17 @@ inline double fromBits(uint64_t b) {
 }
 
 // 2^e for -1022 <= e <= 1023.
-inline double pow2(int e) { return fromBits(static_cast<uint64_t>(e + 1023) << 52); }
+inline double pow2(int e) {
+    return fromBits(static_cast<uint64_t>(e + 1023) << 52);
+}
 
-inline bool isNan(double v) { return v != v; }
+inline bool isNan(double v) {
+    return v != v;
+}
 
-inline double quietNan() { return std::numeric_limits<double>::quiet_NaN(); }
+inline double quietNan() {
+    return std::numeric_limits<double>::quiet_NaN();
+}
 
 // A double-double: hi + lo, |lo| at most about ulp(hi).
 struct DD {
@@ -177,38 +183,22 @@ constexpr DD kExp2Table[32] = {
 
 // ln(1 + (i + 1/2) / 32), i = 0..31, as double-doubles (mpmath, 1600 bits).
 constexpr DD kLogTable[32] = {
-    {0x1.fc0a8b0fc03e4p-7, -0x1.83092c59642a1p-62},
-    {0x1.77458f632dcfcp-5, 0x1.18d3ca87b9296p-59},
-    {0x1.341d7961bd1d1p-4, -0x1.b599f227becbbp-58},
-    {0x1.a926d3a4ad563p-4, 0x1.942f48aa70ea9p-58},
-    {0x1.0d77e7cd08e59p-3, 0x1.9a5dc5e9030acp-57},
-    {0x1.44d2b6ccb7d1ep-3, 0x1.9f4f6543e1f88p-57},
-    {0x1.7ab890210d909p-3, 0x1.be36b2d6a0608p-59},
-    {0x1.af3c94e80bff3p-3, -0x1.398cff3641985p-58},
-    {0x1.e27076e2af2e6p-3, -0x1.61578001e0162p-59},
-    {0x1.0a324e27390e3p-2, 0x1.7dcfde8061c03p-56},
-    {0x1.22941fbcf7966p-2, -0x1.76f5eb09628afp-56},
-    {0x1.3a64c556945eap-2, -0x1.c68651945f97cp-57},
-    {0x1.51aad872df82dp-2, 0x1.3927ac19f55e3p-59},
-    {0x1.686c81e9b14afp-2, -0x1.ddea0f7f58e3dp-57},
-    {0x1.7eaf83b82afc3p-2, 0x1.92ce979ed2950p-56},
-    {0x1.947941c2116fbp-2, -0x1.16cc8bae0bbe4p-56},
-    {0x1.a9cec9a9a084ap-2, -0x1.cadec02b436afp-56},
-    {0x1.beb4d9da71b7cp-2, -0x1.0f3c590a887cap-59},
-    {0x1.d32fe7e00ebd5p-2, 0x1.877b232fafa37p-56},
-    {0x1.e744261d68788p-2, -0x1.c825c90c344b9p-58},
-    {0x1.faf588f78f31fp-2, -0x1.328260d8abca0p-57},
-    {0x1.0723e5c1cdf40p-1, 0x1.395e58e2445bbp-55},
-    {0x1.109f39e2d4c97p-1, -0x1.0e09b27a4373ap-60},
-    {0x1.19ee6b467c96fp-1, -0x1.9d1a11443f10cp-56},
-    {0x1.23130d7bebf43p-1, -0x1.f48725e374d6ep-55},
-    {0x1.2c0e9ed448e8cp-1, -0x1.1a158f3917586p-55},
-    {0x1.34e289d9ce1d3p-1, 0x1.6eb92d885ce4fp-57},
-    {0x1.3d9026a7156fbp-1, -0x1.6fef670bd4b62p-55},
-    {0x1.4618bc21c5ec2p-1, 0x1.f42decdeccf1dp-55},
-    {0x1.4e7d811b75bb1p-1, -0x1.8d3d9ea6e9ea9p-55},
-    {0x1.56bf9d5b3f399p-1, 0x1.0471885cd8ff3p-55},
-    {0x1.5ee02a9241675p-1, 0x1.c358257f49082p-55},
+    {0x1.fc0a8b0fc03e4p-7, -0x1.83092c59642a1p-62}, {0x1.77458f632dcfcp-5, 0x1.18d3ca87b9296p-59},
+    {0x1.341d7961bd1d1p-4, -0x1.b599f227becbbp-58}, {0x1.a926d3a4ad563p-4, 0x1.942f48aa70ea9p-58},
+    {0x1.0d77e7cd08e59p-3, 0x1.9a5dc5e9030acp-57},  {0x1.44d2b6ccb7d1ep-3, 0x1.9f4f6543e1f88p-57},
+    {0x1.7ab890210d909p-3, 0x1.be36b2d6a0608p-59},  {0x1.af3c94e80bff3p-3, -0x1.398cff3641985p-58},
+    {0x1.e27076e2af2e6p-3, -0x1.61578001e0162p-59}, {0x1.0a324e27390e3p-2, 0x1.7dcfde8061c03p-56},
+    {0x1.22941fbcf7966p-2, -0x1.76f5eb09628afp-56}, {0x1.3a64c556945eap-2, -0x1.c68651945f97cp-57},
+    {0x1.51aad872df82dp-2, 0x1.3927ac19f55e3p-59},  {0x1.686c81e9b14afp-2, -0x1.ddea0f7f58e3dp-57},
+    {0x1.7eaf83b82afc3p-2, 0x1.92ce979ed2950p-56},  {0x1.947941c2116fbp-2, -0x1.16cc8bae0bbe4p-56},
+    {0x1.a9cec9a9a084ap-2, -0x1.cadec02b436afp-56}, {0x1.beb4d9da71b7cp-2, -0x1.0f3c590a887cap-59},
+    {0x1.d32fe7e00ebd5p-2, 0x1.877b232fafa37p-56},  {0x1.e744261d68788p-2, -0x1.c825c90c344b9p-58},
+    {0x1.faf588f78f31fp-2, -0x1.328260d8abca0p-57}, {0x1.0723e5c1cdf40p-1, 0x1.395e58e2445bbp-55},
+    {0x1.109f39e2d4c97p-1, -0x1.0e09b27a4373ap-60}, {0x1.19ee6b467c96fp-1, -0x1.9d1a11443f10cp-56},
+    {0x1.23130d7bebf43p-1, -0x1.f48725e374d6ep-55}, {0x1.2c0e9ed448e8cp-1, -0x1.1a158f3917586p-55},
+    {0x1.34e289d9ce1d3p-1, 0x1.6eb92d885ce4fp-57},  {0x1.3d9026a7156fbp-1, -0x1.6fef670bd4b62p-55},
+    {0x1.4618bc21c5ec2p-1, 0x1.f42decdeccf1dp-55},  {0x1.4e7d811b75bb1p-1, -0x1.8d3d9ea6e9ea9p-55},
+    {0x1.56bf9d5b3f399p-1, 0x1.0471885cd8ff3p-55},  {0x1.5ee02a9241675p-1, 0x1.c358257f49082p-55},
 };
 
 // ---------------------------------------------------------------------------
@@ -272,7 +262,8 @@ inline DD sinKernel(double x, double y) {
              z * (-0x1.a01a01a01a01ap-13 +
                   z * (0x1.71de3a556c734p-19 +
                        z * (-0x1.ae64567f544e4p-26 +
-                            z * (0x1.6124613a86d09p-33 + z * (-0x1.ae7f3e733b81fp-41 + z * 0x1.952c77030ad4ap-49))))));
+                            z * (0x1.6124613a86d09p-33 +
+                                 z * (-0x1.ae7f3e733b81fp-41 + z * 0x1.952c77030ad4ap-49))))));
     return fastTwoSum(x, x * z * p + y * (1.0 - 0.5 * z));
 }
 
@@ -282,11 +273,14 @@ inline DD cosKernel(double x, double y) {
     const double zz = z.hi;
     const double p =
         0x1.5555555555555p-5 +
-        zz * (-0x1.6c16c16c16c17p-10 +
-              zz * (0x1.a01a01a01a01ap-16 +
-                    zz * (-0x1.27e4fb7789f5cp-22 +
-                          zz * (0x1.1eed8eff8d898p-29 +
-                                zz * (-0x1.93974a8c07c9dp-37 + zz * (0x1.ae7f3e733b81fp-45 + zz * -0x1.6827863b97d97p-53))))));
+        zz *
+            (-0x1.6c16c16c16c17p-10 +
+             zz *
+                 (0x1.a01a01a01a01ap-16 +
+                  zz * (-0x1.27e4fb7789f5cp-22 +
+                        zz * (0x1.1eed8eff8d898p-29 +
+                              zz * (-0x1.93974a8c07c9dp-37 +
+                                    zz * (0x1.ae7f3e733b81fp-45 + zz * -0x1.6827863b97d97p-53))))));
     const double hz = 0.5 * zz;
     const double w = 1.0 - hz;
     const double tail = (((1.0 - w) - hz) - 0.5 * z.lo) + (zz * zz * p - x * y);
@@ -317,7 +311,8 @@ inline DD atanRatio(double nh, double nl, double dh, double dl) {
     const double s =
         t.hi * z *
         (-0x1.5555555555555p-2 +
-         z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 + z * (0x1.c71c71c71c71cp-4 + z * -0x1.745d1745d1746p-4))));
+         z * (0x1.999999999999ap-3 + z * (-0x1.2492492492492p-3 +
+                                          z * (0x1.c71c71c71c71cp-4 + z * -0x1.745d1745d1746p-4))));
     const DD h = twoSum(kAtanTable[i].hi, t.hi);
     return {h.hi, h.lo + ((kAtanTable[i].lo + t.lo) + s)};
 }
@@ -334,10 +329,14 @@ inline double addDD(double a, double aLo, DD b) {
 // exp(x + xl), |xl| <= ulp(x). exp(x) = 2^m * 2^(j/32) * exp(r) with
 // |r| <= ln2/64; exp(r) - 1 by its Taylor series to r^7 (1/n! rounded).
 inline double expKernel(double x, double xl) {
-    if (isNan(x)) return x;
-    if (x > 709.8) return std::numeric_limits<double>::infinity();
-    if (x < -745.2) return 0.0;
-    if (std::fabs(x) < 0x1p-54) return 1.0 + x;
+    if (isNan(x))
+        return x;
+    if (x > 709.8)
+        return std::numeric_limits<double>::infinity();
+    if (x < -745.2)
+        return 0.0;
+    if (std::fabs(x) < 0x1p-54)
+        return 1.0 + x;
 
     const double kf = roundNearest(x * k32ByLn2);
     const int k = static_cast<int>(kf);
@@ -351,13 +350,16 @@ inline double expKernel(double x, double xl) {
         v + v * v *
                 (0.5 + v * (0x1.5555555555555p-3 +
                             v * (0x1.5555555555555p-5 +
-                                 v * (0x1.1111111111111p-7 + v * (0x1.6c16c16c16c17p-10 + v * 0x1.a01a01a01a01ap-13)))));
+                                 v * (0x1.1111111111111p-7 +
+                                      v * (0x1.6c16c16c16c17p-10 + v * 0x1.a01a01a01a01ap-13)))));
     const DD T = kExp2Table[j];
     const double y = T.hi + (T.hi * p + (T.lo * (1.0 + p) + T.hi * e * (1.0 + p)));
 
     // Exact scaling by 2^m; a subnormal result rounds once more
-    if (m > 1023) return y * pow2(1023) * pow2(m - 1023);
-    if (m < -1022) return y * pow2(m + 600) * pow2(-600);
+    if (m > 1023)
+        return y * pow2(1023) * pow2(m - 1023);
+    if (m < -1022)
+        return y * pow2(m + 600) * pow2(-600);
     return y * pow2(m);
 }
 
@@ -382,7 +384,8 @@ inline DD logKernel(double x) {
     const double z = s.hi * s.hi;
     const double poly =
         2.0 * s.hi * z *
-        (0x1.5555555555555p-2 + z * (0x1.999999999999ap-3 + z * (0x1.2492492492492p-3 + z * 0x1.c71c71c71c71cp-4)));
+        (0x1.5555555555555p-2 +
+         z * (0x1.999999999999ap-3 + z * (0x1.2492492492492p-3 + z * 0x1.c71c71c71c71cp-4)));
     const double ef = e;
     const DD a = twoSum(ef * kLn2Hi, kLogTable[i].hi);
     const DD h = twoSum(a.hi, 2.0 * s.hi);
@@ -391,7 +394,9 @@ inline DD logKernel(double x) {
 }
 
 // Whether y is an integer, and whether an odd one.
-inline bool isInteger(double y) { return std::floor(y) == y; }
+inline bool isInteger(double y) {
+    return std::floor(y) == y;
+}
 inline bool isOddInteger(double y) {
     return isInteger(y) && std::fabs(y) < 0x1p53 && std::floor(y * 0.5) * 2.0 != y;
 }
@@ -405,7 +410,8 @@ inline double sin(double x) {
     double out;
     detail::DD r;
     int q;
-    if (!detail::trigReduce(x, x, out, r, q)) return out;
+    if (!detail::trigReduce(x, x, out, r, q))
+        return out;
     const detail::DD v = (q & 1) ? detail::cosKernel(r.hi, r.lo) : detail::sinKernel(r.hi, r.lo);
     const double s = v.hi + v.lo;
     return (q & 2) ? -s : s;
@@ -415,7 +421,8 @@ inline double cos(double x) {
     double out;
     detail::DD r;
     int q;
-    if (!detail::trigReduce(x, 1.0, out, r, q)) return out;
+    if (!detail::trigReduce(x, 1.0, out, r, q))
+        return out;
     const detail::DD v = (q & 1) ? detail::sinKernel(r.hi, r.lo) : detail::cosKernel(r.hi, r.lo);
     const double c = v.hi + v.lo;
     return (q == 1 || q == 2) ? -c : c;
@@ -425,18 +432,22 @@ inline double tan(double x) {
     double out;
     detail::DD r;
     int q;
-    if (!detail::trigReduce(x, x, out, r, q)) return out;
+    if (!detail::trigReduce(x, x, out, r, q))
+        return out;
     const detail::DD s = detail::sinKernel(r.hi, r.lo);
     const detail::DD c = detail::cosKernel(r.hi, r.lo);
     // Odd quadrants: tan = -cos / sin
-    const detail::DD t = (q & 1) ? detail::divDD(c.hi, c.lo, s.hi, s.lo) : detail::divDD(s.hi, s.lo, c.hi, c.lo);
+    const detail::DD t =
+        (q & 1) ? detail::divDD(c.hi, c.lo, s.hi, s.lo) : detail::divDD(s.hi, s.lo, c.hi, c.lo);
     return (q & 1) ? -(t.hi + t.lo) : t.hi + t.lo;
 }
 
 inline double atan(double x) {
     const double ax = std::fabs(x);
-    if (ax < 0x1p-27) return x;
-    if (detail::isNan(x)) return x;
+    if (ax < 0x1p-27)
+        return x;
+    if (detail::isNan(x))
+        return x;
     double a;
     if (ax <= 1.0) {
         const detail::DD t = detail::atanRatio(ax, 0.0, 1.0, 0.0);
@@ -453,7 +464,8 @@ inline double atan(double x) {
 
 inline double atan2(double y, double x) {
     using namespace detail;
-    if (isNan(x) || isNan(y)) return x + y;
+    if (isNan(x) || isNan(y))
+        return x + y;
     const bool yNeg = (bitsOf(y) >> 63) != 0;
     const bool xNeg = (bitsOf(x) >> 63) != 0;
     const double ax = std::fabs(x), ay = std::fabs(y);
@@ -498,11 +510,15 @@ inline double atan2(double y, double x) {
 
 inline double acos(double x) {
     using namespace detail;
-    if (isNan(x)) return x;
+    if (isNan(x))
+        return x;
     const double ax = std::fabs(x);
-    if (ax > 1.0) return quietNan();
-    if (ax == 1.0) return x > 0.0 ? 0.0 : kPi;
-    if (ax < 0x1p-57) return kPio2;
+    if (ax > 1.0)
+        return quietNan();
+    if (ax == 1.0)
+        return x > 0.0 ? 0.0 : kPi;
+    if (ax < 0x1p-57)
+        return kPio2;
     if (ax <= 0.5) {
         // pi/2 -+ asin(|x|), asin(a) = atan(a / sqrt(1 - a^2))
         const DD sq = twoProd(ax, ax);
@@ -518,24 +534,30 @@ inline double acos(double x) {
     const double w = 1.0 - z;
     const DD c = sqrtDD(w, (1.0 - w) - z);
     const DD t = atanRatio(s.hi, s.lo, c.hi, c.lo);
-    if (x > 0.0) return 2.0 * t.hi + 2.0 * t.lo;
+    if (x > 0.0)
+        return 2.0 * t.hi + 2.0 * t.lo;
     return addDD(kPi, kPiLo, {-2.0 * t.hi, -2.0 * t.lo});
 }
 
-inline double exp(double x) { return detail::expKernel(x, 0.0); }
+inline double exp(double x) {
+    return detail::expKernel(x, 0.0);
+}
 
 inline double pow(double x, double y) {
     using namespace detail;
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    if (y == 0.0 || x == 1.0) return 1.0;
-    if (isNan(x) || isNan(y)) return x + y;
+    if (y == 0.0 || x == 1.0)
+        return 1.0;
+    if (isNan(x) || isNan(y))
+        return x + y;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const bool yOdd = isOddInteger(y);
     const bool negResult = x < 0.0 && yOdd;
 
     // Infinite exponent: 0, 1 or inf by |x| against 1
     if (ay == kInf) {
-        if (ax == 1.0) return 1.0;
+        if (ax == 1.0)
+            return 1.0;
         return (ax < 1.0) == (y < 0.0) ? kInf : 0.0;
     }
     // Zero and infinite bases
@@ -545,7 +567,8 @@ inline double pow(double x, double y) {
         return (bitsOf(x) >> 63) != 0 && yOdd ? -mag : mag;
     }
     // Negative base: only integer exponents are real
-    if (x < 0.0 && !isInteger(y)) return quietNan();
+    if (x < 0.0 && !isInteger(y))
+        return quietNan();
 
     double r;
     if (ay >= 0x1p64) {

@@ -1,11 +1,11 @@
 // Relief: creases, weave and emboss, bubbles, undulation and grain.
 #include "Gluvane/model/Relief.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
@@ -28,10 +28,14 @@ static_assert(6101u * G == 0xa017e5edu && 8291u * G == 0x1eab328bu, "weave keys"
 static_assert(3623u * G == 0x231ba92fu && 7717u * G == 0x5e4845bdu, "dot and bubble keys");
 
 // floor(v) as a cell index; widened so that neighbour loops cannot overflow.
-inline int64_t cellOf(double v) { return detail::cellIndex(std::floor(v)); }
+inline int64_t cellOf(double v) {
+    return detail::cellIndex(std::floor(v));
+}
 
 // A cell index as its 32-bit key pattern.
-inline uint32_t key32(int64_t i) { return static_cast<uint32_t>(i); }
+inline uint32_t key32(int64_t i) {
+    return static_cast<uint32_t>(i);
+}
 
 // (1 - z^2)^gamma inside the unit interval, else 0.
 inline double ridgeProfile(double z, double gamma) {
@@ -58,28 +62,28 @@ namespace {
 
 // Settings of one crease layer shared by every crease and point of a call.
 struct CreaseLayer {
-    double pc;       // presence probability
-    double C;        // column width (snapped)
-    int32_t n;       // column period, 0 = none
-    double Lc;       // length scale
-    int64_t e;       // reach in columns
-    double w0;       // base width
-    double gamma;    // ridge profile exponent
-    double sw;       // envelope factor
-    double mu;       // evenness floor
+    double pc;     // presence probability
+    double C;      // column width (snapped)
+    int32_t n;     // column period, 0 = none
+    double Lc;     // length scale
+    int64_t e;     // reach in columns
+    double w0;     // base width
+    double gamma;  // ridge profile exponent
+    double sw;     // envelope factor
+    double mu;     // evenness floor
 };
 
 // Everything about one crease that does not depend on the point.
 struct Crease {
-    uint32_t sk;     // crease seed
+    uint32_t sk;  // crease seed
     bool branch;
-    double ox, oy;   // origin
-    double ct, st;   // direction
-    double H;        // half-length
-    double w, s;     // width and strength
-    double ew;       // envelope half-width
-    double ww;       // wander reach factor
-    double envReach; // largest |b| that can lie inside the envelope
+    double ox, oy;    // origin
+    double ct, st;    // direction
+    double H;         // half-length
+    double w, s;      // width and strength
+    double ew;        // envelope half-width
+    double ww;        // wander reach factor
+    double envReach;  // largest |b| that can lie inside the envelope
 };
 
 // Value Z of one crease at (x, y); false where the crease gives nothing.
@@ -89,9 +93,12 @@ bool creaseValue(const Crease& k, const CreaseLayer& L, const SurfaceParams& P, 
     const double dx = x - k.ox, dy = y - k.oy;
     const double a = dx * k.ct + dy * k.st;
     const double b = dy * k.ct - dx * k.st;
-    if (k.branch && a < 0.0) return false;
-    if (std::abs(a) > k.H) return false;
-    if (std::abs(b) > k.envReach) return false;
+    if (k.branch && a < 0.0)
+        return false;
+    if (std::abs(a) > k.H)
+        return false;
+    if (std::abs(b) > k.envReach)
+        return false;
 
     // Wander
     const double bw = b + k.ww * (2.6 * valueNoise1(a / (0.75 * L.Lc), k.sk + 3181u, 0) +
@@ -99,11 +106,13 @@ bool creaseValue(const Crease& k, const CreaseLayer& L, const SurfaceParams& P, 
 
     // End fade; a branch also fades in from its origin
     double F = 1.0 - smoothstep(0.7 * k.H, k.H, std::abs(a));
-    if (k.branch) F = F * smoothstep(0.0, 0.35 * k.H, a);
+    if (k.branch)
+        F = F * smoothstep(0.0, 0.35 * k.H, a);
 
     // Envelope
     double E = 1.0 - std::abs(bw) / k.ew;
-    if (E <= 0.0) return false;
+    if (E <= 0.0)
+        return false;
     E = E * E;
 
     // Ridge mix
@@ -153,13 +162,16 @@ inline double combine(double res, double Z, double blendK) {
 // and trigonometry are shared; each point visits exactly its own columns in
 // increasing order, so every result equals a single-point evaluation.
 template <int N>
-void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParams& P, double (&res)[N]) {
-    for (int i = 0; i < N; ++i) res[i] = 0.0;
+void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParams& P,
+                  double (&res)[N]) {
+    for (int i = 0; i < N; ++i)
+        res[i] = 0.0;
 
     // Presence probability
     CreaseLayer L;
     L.pc = 1.0 - P.creaseGap;
-    if (L.pc <= 0.0) return;
+    if (L.pc <= 0.0)
+        return;
 
     // Column width (snapped), length scale and reach in columns
     const PeriodFit col = fitPeriod(P.wrap, std::max(P.creaseSpacing, 0.001));
@@ -191,11 +203,13 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
         const int64_t cw = detail::wrapCell(c, L.n);
         const uint32_t sigma = P.seed + 7919u * (key32(cw) + 8192u);
         const uint32_t A = sigma * G;
-        if (!(hashUnit(A) <= L.pc)) continue;
+        if (!(hashUnit(A) <= L.pc))
+            continue;
 
         // Main angle and anchor
         double th0 = 0.7 + 0.87 * hashUnit(A ^ 41u);
-        if (hashUnit(A ^ 53u) < 0.5) th0 = -th0;
+        if (hashUnit(A ^ 53u) < 0.5)
+            th0 = -th0;
         const double ax = (static_cast<double>(c) + hashUnit(A ^ 13u)) * L.C;
         const double ay = (hashUnit(A ^ 29u) - 0.5) * L.Lc;
         double anchorDist2[N];
@@ -213,7 +227,8 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
             const uint32_t Bk = k.sk * G;
 
             // Branch presence
-            if (k.branch && !(hashUnit(Bk ^ 7u) <= kBranchTau[kIdx])) continue;
+            if (k.branch && !(hashUnit(Bk ^ 7u) <= kBranchTau[kIdx]))
+                continue;
 
             // Width and strength
             const double lenF = 0.45 + 0.55 * hashUnit(Bk ^ 67u);
@@ -231,7 +246,8 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
             // by at most 3.5 |wander w|, so nothing reaches beyond envReach
             // across the crease.
             k.ew = L.sw * k.w;
-            if (!(k.ew > 0.0)) continue;
+            if (!(k.ew > 0.0))
+                continue;
             k.ww = P.wander * k.w;
             k.envReach = (k.ew + 3.5 * std::abs(k.ww)) * (1.0 + 1e-9);
 
@@ -243,7 +259,8 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
             bool framed = false;
 
             for (int i = 0; i < N; ++i) {
-                if (c < lo[i] || c > hi[i] || anchorDist2[i] > reach * reach) continue;
+                if (c < lo[i] || c > hi[i] || anchorDist2[i] > reach * reach)
+                    continue;
 
                 // Angle, origin on the main crease and half-length, once
                 if (!framed) {
@@ -258,19 +275,22 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
                     k.st = sin0;
                     if (k.branch) {
                         double th = kBranchAlpha[kIdx] * th0;
-                        if (std::abs(th) < 0.55) th = th < 0.0 ? -0.55 : 0.55;
+                        if (std::abs(th) < 0.55)
+                            th = th < 0.0 ? -0.55 : 0.55;
                         k.ct = pm::cos(th);
                         k.st = pm::sin(th);
                         k.ox = ax + delta * cos0;
                         k.oy = ay + delta * sin0;
                     }
                     k.H = L.Lc / std::max(std::abs(k.st), 0.35) * lenF;
-                    if (k.branch) k.H *= kBranchBeta[kIdx];
+                    if (k.branch)
+                        k.H *= kBranchBeta[kIdx];
                     framed = true;
                 }
 
                 double Z;
-                if (creaseValue(k, L, P, x[i], y[i], Z)) res[i] = combine(res[i], Z, P.blendK);
+                if (creaseValue(k, L, P, x[i], y[i], Z))
+                    res[i] = combine(res[i], Z, P.blendK);
             }
         }
     }
@@ -308,7 +328,8 @@ double weaveField(double x, double y, const SurfaceParams& P) {
     // Thread and knot
     double L = 0.55 * tr * lambda;
     const double kh = hashUnit(((P.seed + 8291u) * G) ^ (131u * key32(i) + key32(j)));
-    if (kh > 0.42) L = L + (kh - 0.42) * 0.6 * lambda * (0.5 - 0.5 * pm::cos(kTwoPi * E));
+    if (kh > 0.42)
+        L = L + (kh - 0.42) * 0.6 * lambda * (0.5 - 0.5 * pm::cos(kTwoPi * E));
 
     // Fibre noise
     L = L + 0.16 * valueNoise2(f1.freq * x, y / (0.42 * Rh), P.seed + 4211u, f1.period) +
@@ -332,7 +353,8 @@ double weaveField(double x, double y, const SurfaceParams& P) {
             const double qx = (x - mx) / (0.27 * ew);
             const double qy = (y - my) / (0.37 * eh);
             const double q = qx * qx + qy * qy;
-            if (q < 1.0) L = L + P.embossAmp * ((1.0 - q) * (1.0 - q));
+            if (q < 1.0)
+                L = L + P.embossAmp * ((1.0 - q) * (1.0 - q));
         }
     }
     return P.weaveAmp * L;
@@ -355,7 +377,8 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
             // Cell key and presence
             const int64_t iw = detail::wrapCell(i, cell.period);
             const uint32_t o = (key32(j) * 19349663u) ^ (key32(iw) * 73856093u);
-            if (!(hashUnit(Sb ^ o) <= P.bubbleDensity)) continue;
+            if (!(hashUnit(Sb ^ o) <= P.bubbleDensity))
+                continue;
 
             // Centre, radius and semi-axes
             const double mx = (static_cast<double>(i) + hashUnit(S ^ (o + 11u))) * C;
@@ -367,7 +390,8 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
             // Points beyond the larger semi-axis lie outside the ellipse
             const double dx = x - mx, dy = y - my;
             const double reach = std::max(along, r);
-            if (dx * dx + dy * dy > reach * reach * (1.0 + 1e-6)) continue;
+            if (dx * dx + dy * dy > reach * reach * (1.0 + 1e-6))
+                continue;
 
             // Elliptical dome
             const double phi = 3.14159265358979 * hashUnit(S ^ (o + 53u));
@@ -375,7 +399,8 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
             const double p = (dx * cp + dy * sp) / along;
             const double s = (dy * cp - dx * sp) / r;
             const double q = p * p + s * s;
-            if (q < 1.0) res = std::max(res, (1.0 - q) * (1.0 - q));
+            if (q < 1.0)
+                res = std::max(res, (1.0 - q) * (1.0 - q));
         }
     }
     return res;
@@ -389,14 +414,17 @@ namespace {
 // Heights at N points: the crease layers are evaluated for all points at
 // once, the other layers point by point, summed in the same order.
 template <int N>
-void surfaceHeightN(const double (&x)[N], const double (&y)[N], const SurfaceParams& P, double (&h)[N]) {
-    for (int i = 0; i < N; ++i) h[i] = 0.0;
+void surfaceHeightN(const double (&x)[N], const double (&y)[N], const SurfaceParams& P,
+                    double (&h)[N]) {
+    for (int i = 0; i < N; ++i)
+        h[i] = 0.0;
 
     // Crease layers; the second shares every setting but spacing, gap and seed
     double crease[N];
     if (P.creaseAmp > 0.0) {
         creaseLinesN<N>(x, y, P, crease);
-        for (int i = 0; i < N; ++i) h[i] = h[i] + P.creaseAmp * crease[i];
+        for (int i = 0; i < N; ++i)
+            h[i] = h[i] + P.creaseAmp * crease[i];
     }
     if (P.crease2Amp > 0.0) {
         SurfaceParams Q = P;
@@ -404,13 +432,16 @@ void surfaceHeightN(const double (&x)[N], const double (&y)[N], const SurfacePar
         Q.creaseGap = P.crease2Gap;
         Q.seed = P.seed + 55001u;
         creaseLinesN<N>(x, y, Q, crease);
-        for (int i = 0; i < N; ++i) h[i] = h[i] + P.crease2Amp * crease[i];
+        for (int i = 0; i < N; ++i)
+            h[i] = h[i] + P.crease2Amp * crease[i];
     }
 
     // Weave and emboss, bubbles
     for (int i = 0; i < N; ++i) {
-        if (P.weaveAmp > 0.0) h[i] = h[i] + weaveField(x[i], y[i], P);
-        if (P.bubbleAmp > 0.0) h[i] = h[i] + P.bubbleAmp * bubbleField(x[i], y[i], P);
+        if (P.weaveAmp > 0.0)
+            h[i] = h[i] + weaveField(x[i], y[i], P);
+        if (P.bubbleAmp > 0.0)
+            h[i] = h[i] + P.bubbleAmp * bubbleField(x[i], y[i], P);
     }
 
     // Undulation
@@ -418,7 +449,8 @@ void surfaceHeightN(const double (&x)[N], const double (&y)[N], const SurfacePar
         const double S = std::max(P.undulScale, 0.001);
         const FreqFit f = fitPeriodFreq(P.wrap, 1.0 / S);
         for (int i = 0; i < N; ++i)
-            h[i] = h[i] + P.undulAmp * valueNoise2(f.freq * x[i], y[i] / S, P.seed + 331u, f.period);
+            h[i] =
+                h[i] + P.undulAmp * valueNoise2(f.freq * x[i], y[i] / S, P.seed + 331u, f.period);
     }
 
     // Grain: two noises, the second 3.4 times coarser
@@ -428,8 +460,11 @@ void surfaceHeightN(const double (&x)[N], const double (&y)[N], const SurfacePar
         const FreqFit f1 = fitPeriodFreq(P.wrap, 1.0 / S);
         const FreqFit f2 = fitPeriodFreq(P.wrap, 1.0 / S2);
         for (int i = 0; i < N; ++i)
-            h[i] = h[i] + 0.65 * P.grainAmp * valueNoise2(f1.freq * x[i], y[i] / S, P.seed + 911u, f1.period) +
-                   0.35 * P.grainAmp * valueNoise2(f2.freq * x[i], y[i] / S2, P.seed + 2711u, f2.period);
+            h[i] = h[i] +
+                   0.65 * P.grainAmp *
+                       valueNoise2(f1.freq * x[i], y[i] / S, P.seed + 911u, f1.period) +
+                   0.35 * P.grainAmp *
+                       valueNoise2(f2.freq * x[i], y[i] / S2, P.seed + 2711u, f2.period);
     }
 }
 
@@ -446,7 +481,8 @@ void surfaceHeightStencil(double x, double y, double step, const SurfaceParams& 
     const double xs[3] = {x, x + step, x}, ys[3] = {y, y, y + step};
     double out[3];
     surfaceHeightN<3>(xs, ys, P, out);
-    for (int i = 0; i < 3; ++i) h[i] = out[i];
+    for (int i = 0; i < 3; ++i)
+        h[i] = out[i];
 }
 
 }  // namespace gluvane

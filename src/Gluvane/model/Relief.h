@@ -51,7 +51,8 @@ double surfaceHeight(double x, double y, const SurfaceParams& params);
 // Heights at (x, y), (x + step, y) and (x, y + step), in that order; each
 // equals surfaceHeight at its point. The three share the crease columns, so
 // this costs far less than three separate calls.
-void surfaceHeightStencil(double x, double y, double step, const SurfaceParams& params, double h[3]);
+void surfaceHeightStencil(double x, double y, double step, const SurfaceParams& params,
+                          double h[3]);
 
 // Crease field of one layer, unweighted; 0 or more.
 double creaseLines(double x, double y, const SurfaceParams& params);

@@ -14,8 +14,10 @@ constexpr int64_t kMaxCells = 4194304;
 // (or NaN) reaches the integer conversion.
 inline int32_t clampedCell(double v, int32_t hi) {
     double f = std::floor(v);
-    if (!(f >= 0.0)) return 0;
-    if (f >= static_cast<double>(hi)) return hi;
+    if (!(f >= 0.0))
+        return 0;
+    if (f >= static_cast<double>(hi))
+        return hi;
     return static_cast<int32_t>(f);
 }
 
@@ -23,7 +25,8 @@ inline int32_t clampedCell(double v, int32_t hi) {
 // (or not finite) is reported as kMaxCells + 1.
 inline int64_t cellCount(double extent, double cell) {
     double n = std::floor(extent / cell) + 1.0;
-    if (!(n <= static_cast<double>(kMaxCells))) return kMaxCells + 1;
+    if (!(n <= static_cast<double>(kMaxCells)))
+        return kMaxCells + 1;
     return static_cast<int64_t>(n);
 }
 
@@ -82,7 +85,8 @@ void SegmentGrid::build(const Polyline& polyline, double queryReach) {
         int32_t r1 = clampedCell((std::max(a.y, b.y) - origin.y) / cell, ny - 1);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c)
-                cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)].push_back(i);
+                cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)]
+                    .push_back(i);
     }
 }
 
@@ -111,10 +115,13 @@ Sample SegmentGrid::sample(double x, double y) const {
 
     // Scan the 3x3 block of cells, rows outer, columns inner, lists in order
     for (int32_t r = cy - 1; r <= cy + 1; ++r) {
-        if (r < 0 || r >= ny) continue;
+        if (r < 0 || r >= ny)
+            continue;
         for (int32_t c = cx - 1; c <= cx + 1; ++c) {
-            if (c < 0 || c >= nx) continue;
-            const auto& list = cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)];
+            if (c < 0 || c >= nx)
+                continue;
+            const auto& list =
+                cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)];
             for (int32_t k : list) {
                 const SegInfo& sg = pl.segs[static_cast<size_t>(k)];
                 const Vec2 P0 = pl.points[static_cast<size_t>(k)].pos;
@@ -138,7 +145,8 @@ Sample SegmentGrid::sample(double x, double y) const {
                     if (D2 > lineD * lineD) {
                         double trueD = std::sqrt(D2);
                         if (trueD > capBlendStart) {
-                            double w = std::min(1.0, (trueD - capBlendStart) / (capBlendEnd - capBlendStart));
+                            double w = std::min(
+                                1.0, (trueD - capBlendStart) / (capBlendEnd - capBlendStart));
                             lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
                         }
                         D2 = lineD * lineD;
@@ -167,7 +175,8 @@ Sample SegmentGrid::sample(double x, double y) const {
             }
         }
     }
-    if (bestK < 0) return out;
+    if (bestK < 0)
+        return out;
 
     // Inner-corner smoothing between two adjacent in-wedge segments
     const int32_t nseg = static_cast<int32_t>(segmentCount(pl));
@@ -190,18 +199,21 @@ Sample SegmentGrid::sample(double x, double y) const {
     const Vec2 e = B.pos - A.pos;
     out.u = (A.s + (B.s - A.s) * bestT) / pl.length;
     double side = bestSide;
-    if (!bestWedge) side = cross(e, p - (A.pos + bestT * e));
+    if (!bestWedge)
+        side = cross(e, p - (A.pos + bestT * e));
     double dist = std::sqrt(best);
 
     // Rounded outer corners at the mitred joints at either end
     if (outerRadius > 0.0 && halfWidth > 0.0) {
         for (const PolyPoint* q : {&A, &B}) {
             double c = q->mitreCos;
-            if (c < 1e-6) continue;
+            if (c < 1e-6)
+                continue;
             Vec2 C = q->pos + ((halfWidth - outerRadius) / c) * q->mitreDir;
             Vec2 pc = p - C;
             double r = len(pc);
-            if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c) dist = std::max(dist, r + halfWidth - outerRadius);
+            if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c)
+                dist = std::max(dist, r + halfWidth - outerRadius);
         }
     }
 
@@ -216,10 +228,12 @@ Sample SegmentGrid::sample(double x, double y) const {
         const size_t last = static_cast<size_t>(nseg) - 1;
         if (k == 0 && bestT <= 0.0) {
             double o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
-            if (o > 0.0) out.overshoot = o;
+            if (o > 0.0)
+                out.overshoot = o;
         } else if (k == last && bestT >= 1.0) {
             double o = dot(p - pl.points[last + 1].pos, pl.segs[last].dir);
-            if (o > 0.0) out.overshoot = o;
+            if (o > 0.0)
+                out.overshoot = o;
         }
     }
     return out;

@@ -1,11 +1,11 @@
 // Shading: lighting of one carrier pixel in the tape's (along, across, up) frame.
 #include "Gluvane/model/Shading.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
@@ -46,7 +46,8 @@ double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* 
     if (look.cutLip > 0.0 && look.cutLipWidth > 0.0 && point.margin < look.cutLipWidth) {
         const double r = point.margin / look.cutLipWidth;
         const FreqFit fx = fitPeriodFreq(P.wrap, 0.22);
-        const double N = valueNoise2(fx.freq * point.uLocal, 0.22 * point.v, P.seed + 6151u, fx.period);
+        const double N =
+            valueNoise2(fx.freq * point.uLocal, 0.22 * point.v, P.seed + 6151u, fx.period);
         const double k = 0.35 + 0.65 * (0.5 * N + 0.5);
         const double lip = (1.0 - r) * 2.0 * look.cutLip * k / std::max(look.cutLipWidth, 0.5);
         gx += lip * point.edgeDir.x;
@@ -98,7 +99,8 @@ double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* 
         shade += b;
     }
 
-    if (highlight) *highlight = hlOut;
+    if (highlight)
+        *highlight = hlOut;
     return std::max(0.0, shade);
 }
 

@@ -1,11 +1,11 @@
 // Strips: greedy chord walk over the polyline.
 #include "Gluvane/model/Strips.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/PortableMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gluvane {
 
@@ -15,7 +15,8 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
                                int32_t maxStrips) {
     std::vector<Strip> strips;
     const std::vector<PolyPoint>& pts = line.points;
-    if (pts.size() < 2 || !(line.length > 0.0) || maxStrips <= 0) return strips;
+    if (pts.size() < 2 || !(line.length > 0.0) || maxStrips <= 0)
+        return strips;
 
     // Key bases of the angle, tone and offset jitter
     const double cosA = pm::cos(cornerAngle);
@@ -28,7 +29,8 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
     size_t i = 0;
     while (i < last) {
         const uint32_t n = static_cast<uint32_t>(strips.size());
-        if (n >= static_cast<uint32_t>(maxStrips)) break;
+        if (n >= static_cast<uint32_t>(maxStrips))
+            break;
 
         // First chord: to the next point; a degenerate step makes no strip
         const Vec2 P = pts[i].pos;
@@ -44,14 +46,17 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
         // Extend the chord while it neither reaches a split mark, turns too
         // far, grows too long nor reaches the path's end
         while (j < last) {
-            if (o >= 2.0 * halfWidth && pts[j].splitHere) break;
+            if (o >= 2.0 * halfWidth && pts[j].splitHere)
+                break;
             Vec2 u = pts[j + 1].pos - P;
             double t = len(u);
-            if (t < 1e-9 || t > maxLength || dot(m, u) / t < cosA) break;
+            if (t < 1e-9 || t > maxLength || dot(m, u) / t < cosA)
+                break;
             j = j + 1;
             m = u / t;
             o = t;
-            if (j == last) break;
+            if (j == last)
+                break;
         }
 
         // Angle jitter turns the strip about its first path point
