@@ -8,7 +8,8 @@
 # linking, LINK_FLAGS to linking only.
 function(gluvane_compile_tool output)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPILER;COMMENT" "SOURCE;INCLUDES;FLAGS;LINK_FLAGS")
-  set(flags -std=c++17 -O1 -Wall -Wextra -Wpedantic ${arg_FLAGS})
+  set(flags -std=c++17 -O1 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast
+    -ffp-contract=off -fno-fast-math ${arg_FLAGS})
   if(GLUVANE_WERROR)
     list(APPEND flags -Werror)
   endif()

@@ -128,7 +128,8 @@ TEST_F(EntryPointTest, CommandsWithoutAHandlerSucceedAndChangeNothing) {
     for (PF_Cmd cmd : commands) {
         SCOPED_TRACE(cmd);
         // Two complementary fills: a bit set or cleared shows in one of them.
-        for (unsigned char fill : {0xA5, 0x5A}) {
+        for (unsigned char fill :
+             {static_cast<unsigned char>(0xA5), static_cast<unsigned char>(0x5A)}) {
             PF_OutData out = filledOutData(fill);
             EXPECT_EQ(host.send(cmd, out), PF_Err_NONE);
             EXPECT_TRUE(sameBytes(out, filledOutData(fill))) << "output record changed";

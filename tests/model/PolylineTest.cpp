@@ -199,7 +199,7 @@ TEST(PolylineFlatten, DepthLimitGivesEvenSplit) {
     ASSERT_EQ(out.size(), 65536u);
     expectVec(out.back(), p3, 0);
     for (size_t j = 0; j < out.size(); j += 4093)
-        expectVec(out[j], bezier(p0, c1, c2, p3, (j + 1) / 65536.0), 1e-9);
+        expectVec(out[j], bezier(p0, c1, c2, p3, static_cast<double>(j + 1) / 65536.0), 1e-9);
     // Starting deeper leaves fewer levels
     out.clear();
     detail::flattenRec(p0, c1, c2, p3, 0.0, 14, out);

@@ -392,7 +392,9 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
                      f.grid.origin.y + unit(rng) * (pl.bboxMax.y + reach - f.grid.origin.y)};
             } else {
                 // Near a vertex, where wedges meet
-                Vec2 v = pl.points[static_cast<size_t>(unit(rng) * (pl.points.size() - 1))].pos;
+                Vec2 v = pl.points[static_cast<size_t>(unit(rng) *
+                                                       static_cast<double>(pl.points.size() - 1))]
+                             .pos;
                 p = v + Vec2{(unit(rng) - 0.5) * reach * 2.5, (unit(rng) - 0.5) * reach * 2.5};
             }
             Sample s = f.grid.sample(p.x, p.y);
