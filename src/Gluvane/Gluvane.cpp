@@ -6,6 +6,7 @@
 #include "Gluvane/Gluvane_Strings.h"
 #include "Gluvane/Params.h"
 #include "Gluvane/Registration.h"
+#include "Gluvane/SmartRender.h"
 #include "Util/SuiteHandler.h"
 
 #include <cstdio>
@@ -78,8 +79,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
             // SmartPreRender(in_data, extra as PF_PreRenderExtra)
             return PF_Err_NONE;
         case PF_Cmd_SMART_RENDER:
-            // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
-            return PF_Err_NONE;
+            return SmartRender(in_data, out_data, static_cast<PF_SmartRenderExtra*>(extra));
         default:
             // Every other command succeeds without effect
             return PF_Err_NONE;
