@@ -149,6 +149,11 @@ public:
     // The host's world behind a record, or null when this host did not make it.
     World* findWorld(const PF_EffectWorld* world);
 
+    // --- Frame rendering (Frame.h) ---
+    // Removes a world from this host and hands it to the caller; null when
+    // this host did not make it.
+    std::unique_ptr<World> takeWorld(const World* world);
+
     // The host whose command is running on this thread, or null.
     static Host* current();
 

@@ -69,8 +69,9 @@ inline void Store(Pixel& out, double r, double g, double b, double a) {
 // The one pixel routine behind the three callbacks.
 template <typename Pixel>
 inline PF_Err BandFunc(void* refcon, A_long x, A_long y, Pixel* out) {
-    const auto* ctx = static_cast<const BandContext*>(refcon);
-    if (!ctx->valid) {
+    const auto* pass = static_cast<const PixelPass*>(refcon);
+    const BandContext* ctx = pass->ctx;
+    if (!ctx->valid || !pass->reach.mayReach(x, y)) {
         Store(*out, 0.0, 0.0, 0.0, 0.0);
         return PF_Err_NONE;
     }
@@ -151,21 +152,28 @@ PF_Err RenderFrame(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
     ScopedSuite<PF_Iterate8Suite2> iterate8(in_data, out_data);
     ScopedSuite<PF_Iterate16Suite2> iterate16(in_data, out_data);
     ScopedSuite<PF_IterateFloatSuite2> iterateFloat(in_data, out_data);
+    PixelPass pass;
+    BuildPixelPass(pass, ctx, *outputWorld);
     const A_long rows = outputWorld->height;
     switch (format) {
         case PF_PixelFormat_ARGB128:
-            return iterateFloat->iterate(in_data, 0, rows, outputWorld, nullptr, &ctx,
+            return iterateFloat->iterate(in_data, 0, rows, outputWorld, nullptr, &pass,
                                          BandFuncFloat, outputWorld);
         case PF_PixelFormat_ARGB64:
-            return iterate16->iterate(in_data, 0, rows, outputWorld, nullptr, &ctx, BandFunc16,
+            return iterate16->iterate(in_data, 0, rows, outputWorld, nullptr, &pass, BandFunc16,
                                       outputWorld);
         default:
-            return iterate8->iterate(in_data, 0, rows, outputWorld, nullptr, &ctx, BandFunc8,
+            return iterate8->iterate(in_data, 0, rows, outputWorld, nullptr, &pass, BandFunc8,
                                      outputWorld);
     }
 }
 
 }  // namespace
+
+void BuildPixelPass(PixelPass& pass, const BandContext& ctx, const PF_EffectWorld& output) {
+    pass.ctx = &ctx;
+    pass.reach.build(ctx, output.width, output.height);
+}
 
 A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold) {
     if (hold < 2 || timeStep <= 0)

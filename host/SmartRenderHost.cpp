@@ -1,0 +1,273 @@
+// Frame rendering: the host's side of smart pre-render and smart render for
+// one frame (the layer checkouts, the pixels of the input and artwork layers,
+// the output world) and renderFrame, which sends the two commands in turn.
+
+#include "host/Frame.h"
+#include "host/HostCallbacks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// What the callbacks of one frame render need; one per rendering thread.
+struct FrameSession {
+    Host* host = nullptr;
+    Depth depth = Depth::Float32;
+    PF_RationalScale downsampleX{1, 1};
+    PF_RationalScale downsampleY{1, 1};
+    PF_LRect layerRect{0, 0, 0, 0};   // the input layer at the downsample
+    PF_LRect resultRect{0, 0, 0, 0};  // the output's place in the layer
+    std::optional<float> prefill;
+    const World* artworkSource = nullptr;
+    World* input = nullptr;
+    World* artwork = nullptr;
+    World* output = nullptr;
+};
+
+thread_local FrameSession* t_session = nullptr;
+
+// A length in pixels at the downsample, rounded up.
+A_long scaled(A_long n, PF_RationalScale ds) {
+    if (ds.den == 0 || ds.num <= 0)
+        return n;
+    const int64_t v = (static_cast<int64_t>(n) * ds.num + ds.den - 1) / ds.den;
+    return static_cast<A_long>(std::min<int64_t>(v, INT32_MAX));
+}
+
+bool isEmpty(const PF_LRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+PF_LRect intersect(const PF_LRect& a, const PF_LRect& b) {
+    PF_LRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+    return isEmpty(r) ? PF_LRect{0, 0, 0, 0} : r;
+}
+
+FrameSession* sessionFor(PF_ProgPtr effectRef) {
+    FrameSession* s = t_session;
+    return s && s->host == Callbacks::fromEffectRef(effectRef) ? s : nullptr;
+}
+
+template <typename Pixel>
+void copyPoint(const World& from, World& to, PF_RationalScale dx, PF_RationalScale dy) {
+    for (A_long y = 0; y < to.height(); ++y) {
+        const auto sy = static_cast<A_long>(static_cast<int64_t>(y) * dy.den / dy.num);
+        for (A_long x = 0; x < to.width(); ++x) {
+            const auto sx = static_cast<A_long>(static_cast<int64_t>(x) * dx.den / dx.num);
+            to.at<Pixel>(x, y) =
+                from.at<Pixel>(std::min(sx, from.width() - 1), std::min(sy, from.height() - 1));
+        }
+    }
+}
+
+// The artwork layer at the downsample, by point sampling, in its own depth.
+World& downsampledArtwork(FrameSession& s) {
+    const World& src = *s.artworkSource;
+    const bool full = s.downsampleX.num <= 0 || s.downsampleY.num <= 0 || s.downsampleX.den == 0 ||
+                      s.downsampleY.den == 0;
+    const PF_RationalScale one{1, 1};
+    const PF_RationalScale dx = full ? one : s.downsampleX;
+    const PF_RationalScale dy = full ? one : s.downsampleY;
+    World& w = s.host->newWorld(src.depth(), scaled(src.width(), dx), scaled(src.height(), dy));
+    if (src.width() > 0 && src.height() > 0) {
+        switch (src.depth()) {
+            case Depth::Bits8:
+                copyPoint<PF_Pixel>(src, w, dx, dy);
+                break;
+            case Depth::Bits16:
+                copyPoint<PF_Pixel16>(src, w, dx, dy);
+                break;
+            case Depth::Float32:
+                copyPoint<PF_PixelFloat>(src, w, dx, dy);
+                break;
+        }
+    }
+    return w;
+}
+
+template <typename Pixel>
+void fill(World& w, float value) {
+    for (A_long y = 0; y < w.height(); ++y)
+        for (A_long x = 0; x < w.width(); ++x) {
+            Pixel& p = w.at<Pixel>(x, y);
+            using C = decltype(p.alpha);
+            // Integer channels take NaN as their largest value
+            const C c = value == value ? static_cast<C>(value) : std::numeric_limits<C>::max();
+            p.alpha = p.red = p.green = p.blue = c;
+        }
+}
+
+// Pre-render: the input layer's rectangles, clipped to the request.
+// TEMPORARY: the remembered checkouts of the frame set-up replace this.
+PF_Err checkoutLayer(PF_ProgPtr effectRef, PF_ParamIndex index, A_long /*checkoutId*/,
+                     const PF_RenderRequest* req, A_long /*time*/, A_long /*timeStep*/,
+                     A_u_long /*timeScale*/, PF_CheckoutResult* result) {
+    FrameSession* s = sessionFor(effectRef);
+    if (!s || !req || !result)
+        return kBadCallbackParamError;
+    *result = PF_CheckoutResult{};
+    if (index == 0) {
+        result->result_rect = intersect(s->layerRect, req->rect);
+        result->max_result_rect = s->layerRect;
+    }
+    return PF_Err_NONE;
+}
+
+// Smart render: id 0 a blank world of the input layer; id 145 the artwork
+// layer's pixels at the downsample, or none.
+PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWorld** pixels) {
+    FrameSession* s = sessionFor(effectRef);
+    if (!s || !pixels)
+        return kBadCallbackParamError;
+    *pixels = nullptr;
+    if (checkoutId == 0) {
+        if (!s->input)
+            s->input = &s->host->newWorld(s->depth, s->layerRect.right, s->layerRect.bottom);
+        *pixels = s->input->effectWorld();
+        return PF_Err_NONE;
+    }
+    if (checkoutId == 145) {
+        if (s->artworkSource && !s->artwork)
+            s->artwork = &downsampledArtwork(*s);
+        if (s->artwork)
+            *pixels = s->artwork->effectWorld();
+        return PF_Err_NONE;
+    }
+    return kBadCallbackParamError;
+}
+
+// Smart render: a world of the result rectangle, its origin at the
+// rectangle's left and top.
+PF_Err checkoutOutput(PF_ProgPtr effectRef, PF_EffectWorld** output) {
+    FrameSession* s = sessionFor(effectRef);
+    if (!s || !output)
+        return kBadCallbackParamError;
+    if (!s->output) {
+        const PF_LRect& r = s->resultRect;
+        s->output = &s->host->newWorld(s->depth, r.right - r.left, r.bottom - r.top);
+        s->output->effectWorld()->origin_x = r.left;
+        s->output->effectWorld()->origin_y = r.top;
+        if (s->prefill) {
+            switch (s->depth) {
+                case Depth::Bits8:
+                    fill<PF_Pixel>(*s->output, *s->prefill);
+                    break;
+                case Depth::Bits16:
+                    fill<PF_Pixel16>(*s->output, *s->prefill);
+                    break;
+                case Depth::Float32:
+                    fill<PF_PixelFloat>(*s->output, *s->prefill);
+                    break;
+            }
+        }
+    }
+    *output = s->output->effectWorld();
+    return PF_Err_NONE;
+}
+
+// Makes a session current on this thread for one frame.
+class SessionScope {
+public:
+    explicit SessionScope(FrameSession& s) : previous_(t_session) { t_session = &s; }
+    ~SessionScope() { t_session = previous_; }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+private:
+    FrameSession* previous_;
+};
+
+// A request large enough for anything the effect can draw.
+constexpr A_long kWholeRequest = 1 << 24;
+
+}  // namespace
+
+std::unique_ptr<World> Host::takeWorld(const World* world) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = worlds_.begin(); it != worlds_.end(); ++it) {
+        if (it->get() == world) {
+            std::unique_ptr<World> taken = std::move(*it);
+            worlds_.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+PF_Err setUpEffect(Host& host) {
+    PF_OutData out{};
+    PF_Err err = host.send(PF_Cmd_GLOBAL_SETUP, out);
+    if (err == PF_Err_NONE)
+        err = host.send(PF_Cmd_PARAMS_SETUP, out);
+    return err;
+}
+
+FrameResult renderFrame(Host& host, const FrameRequest& request) {
+    FrameResult result;
+    FrameSession session;
+    session.host = &host;
+    session.depth = request.depth;
+    session.downsampleX = request.downsampleX;
+    session.downsampleY = request.downsampleY;
+    session.prefill = request.prefill;
+    session.artworkSource = request.artwork;
+    session.layerRect = {0, 0, scaled(host.settings().width, request.downsampleX),
+                         scaled(host.settings().height, request.downsampleY)};
+    const PF_LRect wanted = request.region.value_or(
+        PF_LRect{-kWholeRequest, -kWholeRequest, kWholeRequest, kWholeRequest});
+    host.setIterateThreads(request.threads);
+
+    // One input record for both commands: same time, same downsample
+    PF_InData in = host.makeInData();
+    in.current_time = request.time;
+    in.time_step = request.timeStep;
+    in.time_scale = request.timeScale;
+    in.downsample_x = request.downsampleX;
+    in.downsample_y = request.downsampleY;
+    std::vector<PF_ParamDef*> params;
+    for (PF_ParamDef& def : host.params())
+        params.push_back(&def);
+
+    SessionScope scope(session);
+
+    // Smart pre-render
+    PF_PreRenderInput preInput{};
+    preInput.output_request.rect = wanted;
+    PF_PreRenderOutput preOutput{};
+    PF_PreRenderCallbacks preCallbacks{&checkoutLayer};
+    PF_PreRenderExtra preExtra{&preInput, &preOutput, &preCallbacks};
+    PF_OutData out{};
+    result.preRenderError =
+        host.send(PF_Cmd_SMART_PRE_RENDER, in, out, params.data(), nullptr, &preExtra);
+    if (result.preRenderError != PF_Err_NONE)
+        return result;
+    session.resultRect = preOutput.result_rect;
+    // TEMPORARY: until the effect answers pre-render, the whole layer
+    if (isEmpty(session.resultRect))
+        session.resultRect = intersect(session.layerRect, wanted);
+    result.resultRect = session.resultRect;
+
+    // Smart render
+    PF_SmartRenderInput renderInput{};
+    renderInput.output_request.rect = wanted;
+    PF_SmartRenderCallbacks renderCallbacks{&checkoutLayerPixels, &checkoutOutput};
+    PF_SmartRenderExtra renderExtra{&renderInput, &renderCallbacks};
+    out = PF_OutData{};
+    result.renderError =
+        host.send(PF_Cmd_SMART_RENDER, in, out, params.data(), nullptr, &renderExtra);
+
+    // The output goes to the caller; the layers' pixels die with the frame
+    if (session.output)
+        result.output = host.takeWorld(session.output);
+    host.takeWorld(session.input);
+    host.takeWorld(session.artwork);
+    return result;
+}
+
+}  // namespace host
