@@ -26,7 +26,7 @@ namespace {
 template <typename C>
 inline C Quantize(double v, double scale, double top) {
     const double q = v * scale + 0.5;
-    if (!(q > 0.0))
+    if (!(q > 0.0) || !std::isfinite(q))
         return 0;
     return static_cast<C>(q < top ? q : top);
 }
