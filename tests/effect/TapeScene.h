@@ -122,10 +122,29 @@ inline std::unique_ptr<gluvane::BandContext> paperTape(bool strips) {
     return ctx;
 }
 
+// Fills every pixel with `fill` and runs the iterate suite `Suite` with
+// `callback` over the world.
+template <typename Pixel, typename Suite, typename Callback>
+PF_Err iterateWorld(host::Host& h, host::World& world, const char* name, A_long version,
+                    gluvane::PixelPass& pass, Callback callback, Pixel fill) {
+    for (A_long y = 0; y < world.height(); ++y)
+        for (A_long x = 0; x < world.width(); ++x)
+            world.at<Pixel>(x, y) = fill;
+    const void* suite = nullptr;
+    if (h.suites().acquire(name, version, &suite) != A_Err_NONE)
+        return PF_Err_INTERNAL;
+    PF_InData in = h.makeInData();
+    PF_EffectWorld* w = world.effectWorld();
+    const PF_Err err = static_cast<const Suite*>(suite)->iterate(&in, 0, w->height, w, nullptr,
+                                                                 &pass, callback, w);
+    h.suites().release(name, version);
+    return err;
+}
+
 // Renders the context through the host's iterate suite of `depth` into a
 // world of the rectangle `r` (the context's output origin moves to its left
-// and top), on `threads` threads. `prefill` goes into every float channel
-// first. Without the reach mask every pixel is evaluated in full.
+// and top), on `threads` threads. Integer worlds start white, float worlds
+// at `prefill`. Without the reach mask every pixel is evaluated in full.
 inline std::unique_ptr<host::World> renderContext(host::Host& h, gluvane::BandContext& ctx,
                                                   host::Depth depth, PF_LRect r, unsigned threads,
                                                   float prefill = 0.0f, bool reachMask = true) {
@@ -136,45 +155,22 @@ inline std::unique_ptr<host::World> renderContext(host::Host& h, gluvane::BandCo
     gluvane::BuildPixelPass(pass, ctx, *world.effectWorld());
     if (!reachMask)
         pass.reach = gluvane::ReachMask();
-    PF_InData in = h.makeInData();
-    PF_EffectWorld* w = world.effectWorld();
-    const void* suite = nullptr;
-    auto run = [&](const char* name, A_long version, auto call) -> PF_Err {
-        if (h.suites().acquire(name, version, &suite) != A_Err_NONE)
-            return PF_Err_INTERNAL;
-        const PF_Err err = call();
-        h.suites().release(name, version);
-        return err;
-    };
     PF_Err err = PF_Err_NONE;
     switch (depth) {
         case host::Depth::Bits8:
-            for (A_long y = 0; y < world.height(); ++y)
-                for (A_long x = 0; x < world.width(); ++x)
-                    world.at<PF_Pixel>(x, y) = PF_Pixel{255, 255, 255, 255};
-            err = run(PF_ITERATE8_SUITE_NAME, PF_ITERATE8_SUITE_VERSION, [&] {
-                return static_cast<const PF_Iterate8Suite2*>(suite)->iterate(
-                    &in, 0, w->height, w, nullptr, &pass, gluvane::BandFunc8, w);
-            });
+            err = iterateWorld<PF_Pixel, PF_Iterate8Suite2>(
+                h, world, PF_ITERATE8_SUITE_NAME, PF_ITERATE8_SUITE_VERSION, pass,
+                gluvane::BandFunc8, PF_Pixel{255, 255, 255, 255});
             break;
         case host::Depth::Bits16:
-            for (A_long y = 0; y < world.height(); ++y)
-                for (A_long x = 0; x < world.width(); ++x)
-                    world.at<PF_Pixel16>(x, y) = PF_Pixel16{65535, 65535, 65535, 65535};
-            err = run(PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, [&] {
-                return static_cast<const PF_Iterate16Suite2*>(suite)->iterate(
-                    &in, 0, w->height, w, nullptr, &pass, gluvane::BandFunc16, w);
-            });
+            err = iterateWorld<PF_Pixel16, PF_Iterate16Suite2>(
+                h, world, PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, pass,
+                gluvane::BandFunc16, PF_Pixel16{65535, 65535, 65535, 65535});
             break;
         case host::Depth::Float32:
-            for (A_long y = 0; y < world.height(); ++y)
-                for (A_long x = 0; x < world.width(); ++x)
-                    world.at<PF_PixelFloat>(x, y) =
-                        PF_PixelFloat{prefill, prefill, prefill, prefill};
-            err = run(PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION, [&] {
-                return static_cast<const PF_IterateFloatSuite2*>(suite)->iterate(
-                    &in, 0, w->height, w, nullptr, &pass, gluvane::BandFuncFloat, w);
-            });
+            err = iterateWorld<PF_PixelFloat, PF_IterateFloatSuite2>(
+                h, world, PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION, pass,
+                gluvane::BandFuncFloat, PF_PixelFloat{prefill, prefill, prefill, prefill});
             break;
     }
     if (err != PF_Err_NONE)
