@@ -9,6 +9,7 @@
 #include "Gluvane/model/SegmentGrid.h"
 
 #include <cmath>
+#include <limits>
 
 namespace gluvane {
 
@@ -18,6 +19,35 @@ namespace {
 constexpr uint32_t kEndTearSeed = 977u;
 constexpr uint32_t kPeelStartSeed = 5171u;
 constexpr uint32_t kPeelEndSeed = 6173u;
+
+}  // namespace
+
+double EdgeOffsetBound(const EdgeParams& p, double x) {
+    // Each noise term at its largest magnitude: value octaves with a
+    // linearity L above 0 overshoot -1..1 by at most 0.2 L
+    const double L = p.angular > 0.0 ? p.angular : 0.0;
+    const double base = 1.0 + 0.2 * L;
+    double ridged = 1.0 + 0.4 * L * L;
+    if (L > 1.0) {
+        const double r = std::fmax(1.0, 0.2 * L);
+        ridged = 2.0 * (r * r * (L - 1.0) + L * r) + 1.0;
+    }
+    double v = std::fabs(1.0 - p.jag) * base + std::fabs(p.jag) * ridged;
+    if (p.notch > 0.0)
+        v += p.notch;
+    double r = std::fabs(p.amp) * v;
+    if (p.fineAmp > 0.0)
+        r += std::fabs(p.amp * p.fineAmp);
+    if (p.tearAmp > 0.0)
+        r += p.tearAmp;
+    if (p.saw > 0.0)
+        r = r * std::fmax(1.0, std::fabs(1.0 - 0.55 * p.saw)) +
+            0.55 * std::fmax(p.sawPitch, 0.5) * 1.7 * p.saw;
+    const double bound = std::fabs(x * p.tilt) + r + std::fabs(p.bias);
+    return bound * (1.0 + 1e-9) + 1e-9;
+}
+
+namespace {
 
 // The one place that queries the distance field.
 inline Sample GridSample(const BandContext& ctx, Vec2 p) {
@@ -140,8 +170,9 @@ void DropShadow(const BandContext& ctx, Vec2 p, Coverage& cov) {
         cov.dropShadow = (k < 1.0 ? k : 1.0) * ctx.shadowAmount;
 }
 
-// Continuous mode: one band along the distance field.
-void BandCoverageContinuous(const BandContext& ctx, Vec2 p, Coverage& cov) {
+// Continuous mode: one band along the distance field. Without `hidden` the
+// drop shadow is left out where the carrier covers the pixel fully.
+void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverage& cov) {
     const Sample sample = GridSample(ctx, p);
     if (sample.valid) {
         const double s = sample.u * ctx.length;
@@ -214,7 +245,19 @@ void BandCoverageContinuous(const BandContext& ctx, Vec2 p, Coverage& cov) {
 
         cov.contentShadow = ContentShadow(ctx, adhesive.margin);
     }
-    DropShadow(ctx, p, cov);
+    if (hidden || cov.carrier < 1.0)
+        DropShadow(ctx, p, cov);
+}
+
+Coverage CoverageAt(const BandContext& ctx, int32_t x, int32_t y, bool hidden) {
+    Coverage cov;
+    const Vec2 p{static_cast<double>(x) + 0.5 + ctx.outputOrigin.x,
+                 static_cast<double>(y) + 0.5 + ctx.outputOrigin.y};
+    if (!ctx.strips.empty())
+        StripCoverage(ctx, p, cov);
+    else
+        BandCoverageContinuous(ctx, p, hidden, cov);
+    return cov;
 }
 
 }  // namespace
@@ -229,9 +272,14 @@ double StripMargin(const BandContext* ctx, const LayerEdges& edges, const Strip&
     // Side edges and the two torn ends
     const double side =
         (ctx->halfWidth + edges.expansion) + edgeOffset(a, edges.side, id) - std::fabs(c);
-    const double start = a - std::fabs(edgeOffset(c, edges.tearStart, id));
-    const double end =
-        strip.length - std::fabs(edgeOffset(c, edges.tearEnd, id + kEndTearSeed)) - a;
+    // A tear that cannot come nearer than the side is not evaluated
+    const double inf = std::numeric_limits<double>::infinity();
+    double start = inf;
+    if (!(a - EdgeOffsetBound(edges.tearStart, c) >= side))
+        start = a - std::fabs(edgeOffset(c, edges.tearStart, id));
+    double end = inf;
+    if (!(strip.length - EdgeOffsetBound(edges.tearEnd, c) - a >= side))
+        end = strip.length - std::fabs(edgeOffset(c, edges.tearEnd, id + kEndTearSeed)) - a;
     double margin = Min3(side, start, end);
     EdgeKind kind = NearestKind(side, start, end);
 
@@ -239,7 +287,7 @@ double StripMargin(const BandContext* ctx, const LayerEdges& edges, const Strip&
     const bool snap = ctx->peelMode == 2;
     if (ctx->visibleFrom > 0.0001) {
         double line = ctx->visibleFrom;
-        if (!snap)
+        if (!snap && !(s - (line + EdgeOffsetBound(edges.tearStart, c)) >= margin))
             line += std::fabs(edgeOffset(c, edges.tearStart, id + kPeelStartSeed));
         const double ps = s - line;
         if (ps < margin) {
@@ -249,7 +297,7 @@ double StripMargin(const BandContext* ctx, const LayerEdges& edges, const Strip&
     }
     if (ctx->visibleTo < ctx->length - 0.0001) {
         double line = ctx->visibleTo;
-        if (!snap)
+        if (!snap && !((line - EdgeOffsetBound(edges.tearEnd, c)) - s >= margin))
             line -= std::fabs(edgeOffset(c, edges.tearEnd, id + kPeelEndSeed));
         const double pe = line - s;
         if (pe < margin) {
@@ -278,8 +326,18 @@ BandMarginResult BandMargin(const BandContext* ctx, const LayerEdges& edges, dou
         r.margin = side;
         return r;
     }
-    const double start = s - (ctx->visibleFrom + std::fabs(edgeOffset(d, edges.tearStart, 0u)));
-    const double end = (ctx->visibleTo - std::fabs(edgeOffset(d, edges.tearEnd, 0u))) - s;
+    // A tear that cannot come nearer than the side, nor below 0, is not
+    // evaluated: margin and kind stay, and the tear margin, exact wherever
+    // it is negative, only stays positive
+    const double inf = std::numeric_limits<double>::infinity();
+    double start = inf;
+    const double startLow = s - (ctx->visibleFrom + EdgeOffsetBound(edges.tearStart, d));
+    if (!(startLow > 0.0 && startLow >= side))
+        start = s - (ctx->visibleFrom + std::fabs(edgeOffset(d, edges.tearStart, 0u)));
+    double end = inf;
+    const double endLow = (ctx->visibleTo - EdgeOffsetBound(edges.tearEnd, d)) - s;
+    if (!(endLow > 0.0 && endLow >= side))
+        end = (ctx->visibleTo - std::fabs(edgeOffset(d, edges.tearEnd, 0u))) - s;
     r.margin = Min3(side, start, end);
     r.kind = NearestKind(side, start, end);
     r.tearMargin = std::fmin(start, end);
@@ -289,14 +347,11 @@ BandMarginResult BandMargin(const BandContext* ctx, const LayerEdges& edges, dou
 }
 
 Coverage BandCoverage(const BandContext* ctx, int32_t x, int32_t y) {
-    Coverage cov;
-    const Vec2 p{static_cast<double>(x) + 0.5 + ctx->outputOrigin.x,
-                 static_cast<double>(y) + 0.5 + ctx->outputOrigin.y};
-    if (!ctx->strips.empty())
-        StripCoverage(*ctx, p, cov);
-    else
-        BandCoverageContinuous(*ctx, p, cov);
-    return cov;
+    return CoverageAt(*ctx, x, y, true);
+}
+
+Coverage PixelCoverage(const BandContext* ctx, int32_t x, int32_t y) {
+    return CoverageAt(*ctx, x, y, false);
 }
 
 }  // namespace gluvane

@@ -81,4 +81,13 @@ struct BandMarginResult {
 // position; the context must be valid.
 [[nodiscard]] Coverage BandCoverage(const BandContext* ctx, int32_t x, int32_t y);
 
+// BandCoverage as the pixel callbacks need it: the drop shadow, which
+// compositing hides under full carrier, is not computed there. Everything
+// else is BandCoverage's.
+[[nodiscard]] Coverage PixelCoverage(const BandContext* ctx, int32_t x, int32_t y);
+
+// An upper bound of |edgeOffset(x, params, seed)| over every seed. Tears
+// that cannot come nearer than this are not evaluated.
+[[nodiscard]] double EdgeOffsetBound(const EdgeParams& params, double x);
+
 }  // namespace gluvane

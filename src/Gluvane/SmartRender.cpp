@@ -75,7 +75,7 @@ inline PF_Err BandFunc(void* refcon, A_long x, A_long y, Pixel* out) {
         Store(*out, 0.0, 0.0, 0.0, 0.0);
         return PF_Err_NONE;
     }
-    const Coverage cov = BandCoverage(ctx, x, y);
+    const Coverage cov = PixelCoverage(ctx, x, y);
     double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
     if (!DebugColor(ctx, cov, r, g, b, a))
         CompositeBand(ctx, cov, r, g, b, a);

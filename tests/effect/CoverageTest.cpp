@@ -222,6 +222,44 @@ TEST(StripMargin, PeelLinesCutStraightWhenSnappedAndTornWhenSmooth) {
                      45.0 - std::fabs(gluvane::edgeOffset(2, ctx->carrierEdges.tearStart, 13)));
 }
 
+TEST(EdgeOffsetBound, HoldsForEveryKindOfProfile) {
+    // Profiles with each term pushed: linearity beyond 1, jaggedness outside
+    // 0..1, notches, fine octaves, tears, sawtooth, tilt and bias
+    struct Case {
+        double amp, jag, notch, fineAmp, tearAmp, angular, saw, tilt, bias;
+        int32_t octaves;
+    };
+    const Case cases[] = {
+        {8, 0.5, 0, 0, 0, 0, 0, 0, 0, 4},      {6, 1, 2, 0.5, 10, 0, 0, 0, 0, 6},
+        {5, -0.5, 0, 0, 0, 0.7, 0, 0, 0, 3},   {5, 1.5, 0.5, 0, 0, 1, 0, 0, 0, 2},
+        {4, 0.3, 0, 0, 0, 3, 0, 0, 0, 5},      {3, 0.5, 0, 1, 4, 0.2, 1, 0, 0, 4},
+        {2, 0.8, 1, 0, 0, 0, 2.5, 0.1, -3, 1}, {-6, 0.5, 0, 0.3, 0, 0.5, 0.4, -0.2, 2, 8},
+    };
+    for (const Case& k : cases) {
+        gluvane::EdgeParams p;
+        p.amp = k.amp;
+        p.scale = 9.0;
+        p.jag = k.jag;
+        p.notch = k.notch;
+        p.fineAmp = k.fineAmp;
+        p.tearAmp = k.tearAmp;
+        p.tearScale = 7.0;
+        p.angular = k.angular;
+        p.saw = k.saw;
+        p.sawPitch = 6.0;
+        p.sawCover = 0.6;
+        p.tilt = k.tilt;
+        p.bias = k.bias;
+        p.octaves = k.octaves;
+        for (uint32_t seed : {0u, 13u, 7932u, 4294967295u})
+            for (double x = -300; x <= 300; x += 0.37) {
+                const double bound = gluvane::EdgeOffsetBound(p, x);
+                const double offset = std::fabs(gluvane::edgeOffset(x, p, seed));
+                ASSERT_LE(offset, bound) << x << " seed " << seed;
+            }
+    }
+}
+
 // Continuous mode: a straight band from (0, 0) to (200, 0), half width 10,
 // pixel centres on whole numbers.
 std::unique_ptr<BandContext> bandContext(double reach, bool closed = false) {

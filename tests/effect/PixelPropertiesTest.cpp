@@ -4,6 +4,9 @@
 // mask), every float pixel is written and finite, and the 8-bit and 16-bit
 // renders agree with the float render within one step of their grid.
 
+#include "Gluvane/Compositing.h"
+#include "Gluvane/Coverage.h"
+#include "Gluvane/DebugViews.h"
 #include "HostFixture.h"
 #include "TapeScene.h"
 
@@ -69,6 +72,23 @@ TEST_P(PixelProperties, SameBytesOnAnyThreadCountAndWithoutTheReachMask) {
     }
     auto unmasked = renderContext(host, *ctx, host::Depth::Float32, kRegion, 8, 0.0f, false);
     EXPECT_TRUE(sameBytes(*unmasked, *reference)) << "without the reach mask";
+}
+
+TEST_P(PixelProperties, CallbacksStoreWhatTheCoverageAndCompositingStepsGive) {
+    // The callbacks' shortcuts (reach mask, hidden shadow, skipped tears)
+    // change no pixel; the reference was rendered last at kRegion's origin.
+    for (A_long y = 0; y < reference->height(); ++y)
+        for (A_long x = 0; x < reference->width(); ++x) {
+            const gluvane::Coverage cov = gluvane::BandCoverage(ctx.get(), x, y);
+            double r = 0, g = 0, b = 0, a = 0;
+            if (!gluvane::DebugColor(ctx.get(), cov, r, g, b, a))
+                gluvane::CompositeBand(ctx.get(), cov, r, g, b, a);
+            PF_PixelFloat expected{};
+            gluvane::StorePixel(expected, r, g, b, a);
+            ASSERT_EQ(std::memcmp(&expected, &reference->at<PF_PixelFloat>(x, y), sizeof(expected)),
+                      0)
+                << x << "," << y;
+        }
 }
 
 TEST_P(PixelProperties, SameBytesWhenRenderedAsSeveralSmallerRequests) {
