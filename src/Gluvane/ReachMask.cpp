@@ -5,6 +5,8 @@
 
 #include "Gluvane/ReachMask.h"
 
+#include "Gluvane/Coverage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,9 +17,10 @@ namespace {
 // Slack for the query's tie tolerance and rounding, pixels.
 constexpr double kSlack = 1.0;
 
-// A convex polygon of at most 8 corners.
+// A convex polygon of at most 16 corners: four clips of a quadrilateral
+// and two more of a band add one corner each at the most.
 struct Poly {
-    Vec2 p[8];
+    Vec2 p[16];
     int n = 0;
 };
 
@@ -29,12 +32,30 @@ Poly clip(const Poly& in, Vec2 normal, double c) {
         const Vec2 b = in.p[(i + 1) % in.n];
         const double fa = dot(normal, a) - c;
         const double fb = dot(normal, b) - c;
-        if (fa <= 0.0 && out.n < 8)
+        if (fa <= 0.0 && out.n < 16)
             out.p[out.n++] = a;
-        if (((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0)) && out.n < 8)
+        if (((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0)) && out.n < 16)
             out.p[out.n++] = a + (b - a) * (fa / (fa - fb));
     }
     return out;
+}
+
+// The rectangle from a - r*dir to b + r*dir, r on either side of the line.
+Poly orientedRect(Vec2 a, Vec2 b, Vec2 dir, double r) {
+    const Vec2 n{-dir.y, dir.x};
+    Poly poly;
+    poly.n = 4;
+    poly.p[0] = a - dir * r - n * r;
+    poly.p[1] = b + dir * r - n * r;
+    poly.p[2] = b + dir * r + n * r;
+    poly.p[3] = a - dir * r + n * r;
+    return poly;
+}
+
+Poly shifted(Poly poly, Vec2 by) {
+    for (int i = 0; i < poly.n; ++i)
+        poly.p[i] = poly.p[i] + by;
+    return poly;
 }
 
 // The grid's window and reach: the one place that reads the grid.
@@ -68,10 +89,28 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
         return;
     const Vec2 origin = ctx.outputOrigin;
 
-    // Strip mode: the strips' boxes
+    // Strip mode: each strip from its start to its end, as wide as its
+    // side edges can reach, within its box
     if (!ctx.strips.empty()) {
-        for (const Strip& s : ctx.strips)
-            mark(s.bboxMin, s.bboxMax, origin);
+        const double expansion = std::fmax(ctx.carrierEdges.expansion, ctx.adhesiveEdges.expansion);
+        for (const Strip& s : ctx.strips) {
+            const double len = std::fabs(s.length);
+            const double side = std::fmax(EdgeOffsetBound(ctx.carrierEdges.side, len),
+                                          EdgeOffsetBound(ctx.adhesiveEdges.side, len));
+            const double r = ctx.halfWidth + expansion + side + kSlack;
+            Poly poly = orientedRect(s.origin, s.origin + s.dir * s.length, s.dir, kSlack);
+            // Widen across only: move the long sides out to r
+            const Vec2 n{-s.dir.y, s.dir.x};
+            poly.p[0] = poly.p[0] + n * (kSlack - r);
+            poly.p[1] = poly.p[1] + n * (kSlack - r);
+            poly.p[2] = poly.p[2] + n * (r - kSlack);
+            poly.p[3] = poly.p[3] + n * (r - kSlack);
+            poly = clip(poly, {-1, 0}, -s.bboxMin.x + kSlack);
+            poly = clip(poly, {1, 0}, s.bboxMax.x + kSlack);
+            poly = clip(poly, {0, -1}, -s.bboxMin.y + kSlack);
+            poly = clip(poly, {0, 1}, s.bboxMax.y + kSlack);
+            markPolygon(poly.p, poly.n, origin);
+        }
         return;
     }
 
@@ -83,12 +122,12 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
     const bool shadow = ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0;
     const Polyline& pl = ctx.polyline;
     const std::size_t segs = std::min(pl.segs.size(), pl.points.size() - 1);
-    const Vec2 grow{g.reach + kSlack, g.reach + kSlack};
-    const Vec2 slack{kSlack, kSlack};
-    auto markBoth = [&](Vec2 lo, Vec2 hi) {
-        mark(lo, hi, origin);
-        if (shadow)
-            mark(lo + ctx.shadowOffset, hi + ctx.shadowOffset, origin);
+    auto markBoth = [&](const Poly& poly) {
+        markPolygon(poly.p, poly.n, origin);
+        if (shadow) {
+            const Poly moved = shifted(poly, ctx.shadowOffset);
+            markPolygon(moved.p, moved.n, origin);
+        }
     };
     for (std::size_t k = 0; k < segs; ++k) {
         const SegInfo& sg = pl.segs[k];
@@ -96,8 +135,7 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
         const Vec2 b = pl.points[k + 1].pos;
 
         // True distance within the reach
-        markBoth(Vec2{std::fmin(a.x, b.x), std::fmin(a.y, b.y)} - grow,
-                 Vec2{std::fmax(a.x, b.x), std::fmax(a.y, b.y)} + grow);
+        markBoth(orientedRect(a, b, sg.dir, g.reach + kSlack));
 
         // The wedge within the reach of the segment's line, inside the window
         Poly poly;
@@ -111,14 +149,46 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
         poly = clip(poly, -n, -dot(n, a) + g.reach + kSlack);
         poly = clip(poly, -sg.joinIn, -dot(sg.joinIn, a) + kSlack);
         poly = clip(poly, sg.joinOut, dot(sg.joinOut, b) + kSlack);
-        if (poly.n == 0)
+        markBoth(poly);
+    }
+}
+
+void ReachMask::markPolygon(const Vec2* p, int n, Vec2 origin) {
+    if (n <= 0)
+        return;
+    Vec2 lo = p[0], hi = p[0];
+    for (int i = 1; i < n; ++i) {
+        lo = {std::fmin(lo.x, p[i].x), std::fmin(lo.y, p[i].y)};
+        hi = {std::fmax(hi.x, p[i].x), std::fmax(hi.y, p[i].y)};
+    }
+    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y) || rows_ == 0) {
+        mark(lo, hi, origin);  // fills every tile, or none without tiles
+        return;
+    }
+    Poly poly;
+    poly.n = std::min(n, 16);
+    std::copy(p, p + poly.n, poly.p);
+
+    // Row by row of tiles: the polygon's x-range within the row's band
+    const double tile = static_cast<double>(1 << kTileShift);
+    const double first = std::floor((lo.y - origin.y) / tile) - 1.0;
+    const double last = std::ceil((hi.y - origin.y) / tile) + 1.0;
+    const double top = std::fmax(first, 0.0);
+    const double bottom = std::fmin(last, static_cast<double>(rows_ - 1));
+    for (double r = top; r <= bottom; r += 1.0) {
+        const double y0 = origin.y + r * tile - kSlack;
+        const double y1 = origin.y + (r + 1.0) * tile + kSlack;
+        const Poly band = clip(clip(poly, {0, -1}, -y0), {0, 1}, y1);
+        if (band.n == 0)
             continue;
-        Vec2 lo = poly.p[0], hi = poly.p[0];
-        for (int i = 1; i < poly.n; ++i) {
-            lo = {std::fmin(lo.x, poly.p[i].x), std::fmin(lo.y, poly.p[i].y)};
-            hi = {std::fmax(hi.x, poly.p[i].x), std::fmax(hi.y, poly.p[i].y)};
+        double x0 = band.p[0].x, x1 = band.p[0].x;
+        for (int i = 1; i < band.n; ++i) {
+            x0 = std::fmin(x0, band.p[i].x);
+            x1 = std::fmax(x1, band.p[i].x);
         }
-        markBoth(lo - slack, hi + slack);
+        mark({x0 - kSlack, origin.y + r * tile + 1.0},
+             {x1 + kSlack, origin.y + (r + 1.0) * tile - 1.0}, origin);
     }
 }
 

@@ -33,6 +33,8 @@ public:
 private:
     // Marks the tiles under the box [lo, hi] of the path's frame.
     void mark(Vec2 lo, Vec2 hi, Vec2 origin);
+    // Marks the tiles that the convex polygon p[0..n) touches.
+    void markPolygon(const Vec2* p, int n, Vec2 origin);
 
     int32_t width_ = 0;
     int32_t height_ = 0;

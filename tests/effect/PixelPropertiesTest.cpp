@@ -65,13 +65,18 @@ TEST_P(PixelProperties, FloatPixelsAreAllWrittenFiniteAndInRange) {
     EXPECT_LT(covered, int64_t{reference->width()} * reference->height());
 }
 
-TEST_P(PixelProperties, SameBytesOnAnyThreadCountAndWithoutTheReachMask) {
+TEST_P(PixelProperties, SameBytesOnAnyThreadCount) {
     for (unsigned threads : {1u, 3u}) {
         auto w = renderContext(host, *ctx, host::Depth::Float32, kRegion, threads);
         EXPECT_TRUE(sameBytes(*w, *reference)) << threads << " threads";
     }
-    auto unmasked = renderContext(host, *ctx, host::Depth::Float32, kRegion, 8, 0.0f, false);
-    EXPECT_TRUE(sameBytes(*unmasked, *reference)) << "without the reach mask";
+}
+
+TEST_P(PixelProperties, ReachMaskChangesNoPixelOfTheWholeFrame) {
+    const PF_LRect frame{0, 0, 1920, 1080};
+    auto masked = renderContext(host, *ctx, host::Depth::Float32, frame, 8);
+    auto unmasked = renderContext(host, *ctx, host::Depth::Float32, frame, 8, 0.0f, false);
+    EXPECT_TRUE(sameBytes(*masked, *unmasked));
 }
 
 TEST_P(PixelProperties, CallbacksStoreWhatTheCoverageAndCompositingStepsGive) {
