@@ -6,7 +6,9 @@
 
 #include "Gluvane/SmartRender.h"
 #include "TapeScene.h"
+#include "host/Frame.h"
 #include "host/Host.h"
+#include "host/Project.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,5 +93,57 @@ void BM_PixelBeyondReach(benchmark::State& state) {
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PixelBeyondReach)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The project of a real frame: a 1920 x 1080 composition whose shape layer
+// carries the path M 160 760 C 560 160 1360 1000 1760 320 (vertices relative
+// to the layer's centre), with the effect applied at its defaults.
+host::Host& frameHost() {
+    static host::Host h(GLUVANE_PLUGIN_PATH);
+    static const bool ready = [] {
+        host::Project& project = h.project();
+        auto comp = std::make_unique<host::Composition>();
+        comp->name = "Tape";
+        comp->width = 1920;
+        comp->height = 1080;
+        auto layer = std::make_unique<host::Layer>();
+        layer->name = "Shape Layer 1";
+        auto contents = std::make_unique<host::Stream>();
+        contents->matchName = "ADBE Root Vectors Group";
+        contents->group = true;
+        auto shape = std::make_unique<host::Stream>();
+        shape->matchName = "ADBE Vector Shape";
+        host::Outline outline;
+        outline.vertices = {{-800, 220, 0, 0, 400, -600}, {800, -220, -400, 680, 0, 0}};
+        shape->outline.keys.push_back({0, outline});
+        contents->children.push_back(std::move(shape));
+        layer->root.children.push_back(std::move(contents));
+        project.effectLayer = layer.get();
+        comp->layers.push_back(std::move(layer));
+        project.effectComposition = comp.get();
+        project.compositions.push_back(std::move(comp));
+        return host::setUpEffect(h) == PF_Err_NONE;
+    }();
+    if (!ready)
+        std::abort();
+    return h;
+}
+
+// One whole float frame through the host's pre-render and render commands;
+// arg: threads.
+void BM_HostFrame(benchmark::State& state) {
+    host::FrameRequest request;
+    request.depth = host::Depth::Float32;
+    request.threads = static_cast<unsigned>(state.range(0));
+    host::Host& h = frameHost();
+    for (auto _ : state) {
+        host::FrameResult frame = host::renderFrame(h, request);
+        if (!frame.ok()) {
+            state.SkipWithError("the frame failed");
+            return;
+        }
+        benchmark::DoNotOptimize(frame.output.get());
+    }
+}
+BENCHMARK(BM_HostFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
