@@ -25,7 +25,7 @@ struct Poly {
 };
 
 // Keeps the part of `in` where dot(normal, p) <= c.
-Poly clip(const Poly& in, Vec2 normal, double c) {
+Poly Clip(const Poly& in, Vec2 normal, double c) {
     Poly out;
     for (int i = 0; i < in.n; ++i) {
         const Vec2 a = in.p[i];
@@ -41,7 +41,7 @@ Poly clip(const Poly& in, Vec2 normal, double c) {
 }
 
 // The rectangle from a - r*dir to b + r*dir, r on either side of the line.
-Poly orientedRect(Vec2 a, Vec2 b, Vec2 dir, double r) {
+Poly OrientedRect(Vec2 a, Vec2 b, Vec2 dir, double r) {
     const Vec2 n{-dir.y, dir.x};
     Poly poly;
     poly.n = 4;
@@ -52,7 +52,7 @@ Poly orientedRect(Vec2 a, Vec2 b, Vec2 dir, double r) {
     return poly;
 }
 
-Poly shifted(Poly poly, Vec2 by) {
+Poly Shifted(Poly poly, Vec2 by) {
     for (int i = 0; i < poly.n; ++i)
         poly.p[i] = poly.p[i] + by;
     return poly;
@@ -65,7 +65,7 @@ struct GridReach {
     Vec2 lo, hi;
 };
 
-GridReach gridReach(const BandContext& ctx) {
+GridReach GridReachOf(const BandContext& ctx) {
     GridReach g;
     const SegmentGrid& grid = ctx.grid;
     if (!grid.line || grid.cells.empty())
@@ -79,7 +79,7 @@ GridReach gridReach(const BandContext& ctx) {
 
 }  // namespace
 
-void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
+void ReachMask::Build(const BandContext& ctx, int32_t width, int32_t height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     cols_ = (width_ + (1 << kTileShift) - 1) >> kTileShift;
@@ -98,35 +98,35 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
             const double side = std::fmax(EdgeOffsetBound(ctx.carrierEdges.side, len),
                                           EdgeOffsetBound(ctx.adhesiveEdges.side, len));
             const double r = ctx.halfWidth + expansion + side + kSlack;
-            Poly poly = orientedRect(s.origin, s.origin + s.dir * s.length, s.dir, kSlack);
+            Poly poly = OrientedRect(s.origin, s.origin + s.dir * s.length, s.dir, kSlack);
             // Widen across only: move the long sides out to r
             const Vec2 n{-s.dir.y, s.dir.x};
             poly.p[0] = poly.p[0] + n * (kSlack - r);
             poly.p[1] = poly.p[1] + n * (kSlack - r);
             poly.p[2] = poly.p[2] + n * (r - kSlack);
             poly.p[3] = poly.p[3] + n * (r - kSlack);
-            poly = clip(poly, {-1, 0}, -s.bboxMin.x + kSlack);
-            poly = clip(poly, {1, 0}, s.bboxMax.x + kSlack);
-            poly = clip(poly, {0, -1}, -s.bboxMin.y + kSlack);
-            poly = clip(poly, {0, 1}, s.bboxMax.y + kSlack);
-            markPolygon(poly.p, poly.n, origin);
+            poly = Clip(poly, {-1, 0}, -s.bboxMin.x + kSlack);
+            poly = Clip(poly, {1, 0}, s.bboxMax.x + kSlack);
+            poly = Clip(poly, {0, -1}, -s.bboxMin.y + kSlack);
+            poly = Clip(poly, {0, 1}, s.bboxMax.y + kSlack);
+            MarkPolygon(poly.p, poly.n, origin);
         }
         return;
     }
 
     // Continuous mode: what each segment's query can reach, and the same
     // moved by the drop-shadow offset
-    const GridReach g = gridReach(ctx);
+    const GridReach g = GridReachOf(ctx);
     if (!g.any)
         return;
     const bool shadow = ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0;
     const Polyline& pl = ctx.polyline;
     const std::size_t segs = std::min(pl.segs.size(), pl.points.size() - 1);
     auto markBoth = [&](const Poly& poly) {
-        markPolygon(poly.p, poly.n, origin);
+        MarkPolygon(poly.p, poly.n, origin);
         if (shadow) {
-            const Poly moved = shifted(poly, ctx.shadowOffset);
-            markPolygon(moved.p, moved.n, origin);
+            const Poly moved = Shifted(poly, ctx.shadowOffset);
+            MarkPolygon(moved.p, moved.n, origin);
         }
     };
     for (std::size_t k = 0; k < segs; ++k) {
@@ -135,7 +135,7 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
         const Vec2 b = pl.points[k + 1].pos;
 
         // True distance within the reach
-        markBoth(orientedRect(a, b, sg.dir, g.reach + kSlack));
+        markBoth(OrientedRect(a, b, sg.dir, g.reach + kSlack));
 
         // The wedge within the reach of the segment's line, inside the window
         Poly poly;
@@ -145,15 +145,15 @@ void ReachMask::build(const BandContext& ctx, int32_t width, int32_t height) {
         poly.p[2] = g.hi;
         poly.p[3] = {g.lo.x, g.hi.y};
         const Vec2 n{-sg.dir.y, sg.dir.x};  // cross(dir, p - a) = dot(n, p - a)
-        poly = clip(poly, n, dot(n, a) + g.reach + kSlack);
-        poly = clip(poly, -n, -dot(n, a) + g.reach + kSlack);
-        poly = clip(poly, -sg.joinIn, -dot(sg.joinIn, a) + kSlack);
-        poly = clip(poly, sg.joinOut, dot(sg.joinOut, b) + kSlack);
+        poly = Clip(poly, n, dot(n, a) + g.reach + kSlack);
+        poly = Clip(poly, -n, -dot(n, a) + g.reach + kSlack);
+        poly = Clip(poly, -sg.joinIn, -dot(sg.joinIn, a) + kSlack);
+        poly = Clip(poly, sg.joinOut, dot(sg.joinOut, b) + kSlack);
         markBoth(poly);
     }
 }
 
-void ReachMask::markPolygon(const Vec2* p, int n, Vec2 origin) {
+void ReachMask::MarkPolygon(const Vec2* p, int n, Vec2 origin) {
     if (n <= 0)
         return;
     Vec2 lo = p[0], hi = p[0];
@@ -163,7 +163,7 @@ void ReachMask::markPolygon(const Vec2* p, int n, Vec2 origin) {
     }
     if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
         !std::isfinite(hi.y) || rows_ == 0) {
-        mark(lo, hi, origin);  // fills every tile, or none without tiles
+        Mark(lo, hi, origin);  // fills every tile, or none without tiles
         return;
     }
     Poly poly;
@@ -179,7 +179,7 @@ void ReachMask::markPolygon(const Vec2* p, int n, Vec2 origin) {
     for (double r = top; r <= bottom; r += 1.0) {
         const double y0 = origin.y + r * tile - kSlack;
         const double y1 = origin.y + (r + 1.0) * tile + kSlack;
-        const Poly band = clip(clip(poly, {0, -1}, -y0), {0, 1}, y1);
+        const Poly band = Clip(Clip(poly, {0, -1}, -y0), {0, 1}, y1);
         if (band.n == 0)
             continue;
         double x0 = band.p[0].x, x1 = band.p[0].x;
@@ -187,12 +187,12 @@ void ReachMask::markPolygon(const Vec2* p, int n, Vec2 origin) {
             x0 = std::fmin(x0, band.p[i].x);
             x1 = std::fmax(x1, band.p[i].x);
         }
-        mark({x0 - kSlack, origin.y + r * tile + 1.0},
+        Mark({x0 - kSlack, origin.y + r * tile + 1.0},
              {x1 + kSlack, origin.y + (r + 1.0) * tile - 1.0}, origin);
     }
 }
 
-void ReachMask::mark(Vec2 lo, Vec2 hi, Vec2 origin) {
+void ReachMask::Mark(Vec2 lo, Vec2 hi, Vec2 origin) {
     if (cols_ == 0 || rows_ == 0)
         return;
     if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||

@@ -18,11 +18,11 @@ public:
     // Marks, for an output of width x height pixels at the context's output
     // origin, every tile that a strip box, a grid sample or a drop-shadow
     // sample may reach. Conservative: an unmarked tile is transparent.
-    void build(const BandContext& ctx, int32_t width, int32_t height);
+    void Build(const BandContext& ctx, int32_t width, int32_t height);
 
     // Whether output pixel (x, y) may be covered; pixels outside the output
     // are treated as reachable.
-    [[nodiscard]] bool mayReach(int32_t x, int32_t y) const {
+    [[nodiscard]] bool MayReach(int32_t x, int32_t y) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             return true;
         const auto i = static_cast<std::size_t>(y >> kTileShift) * static_cast<std::size_t>(cols_) +
@@ -32,9 +32,9 @@ public:
 
 private:
     // Marks the tiles under the box [lo, hi] of the path's frame.
-    void mark(Vec2 lo, Vec2 hi, Vec2 origin);
+    void Mark(Vec2 lo, Vec2 hi, Vec2 origin);
     // Marks the tiles that the convex polygon p[0..n) touches.
-    void markPolygon(const Vec2* p, int n, Vec2 origin);
+    void MarkPolygon(const Vec2* p, int n, Vec2 origin);
 
     int32_t width_ = 0;
     int32_t height_ = 0;

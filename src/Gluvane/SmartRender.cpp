@@ -71,7 +71,7 @@ template <typename Pixel>
 inline PF_Err BandFunc(void* refcon, A_long x, A_long y, Pixel* out) {
     const auto* pass = static_cast<const PixelPass*>(refcon);
     const BandContext* ctx = pass->ctx;
-    if (!ctx->valid || !pass->reach.mayReach(x, y)) {
+    if (!ctx->valid || !pass->reach.MayReach(x, y)) {
         Store(*out, 0.0, 0.0, 0.0, 0.0);
         return PF_Err_NONE;
     }
@@ -172,7 +172,7 @@ PF_Err RenderFrame(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
 
 void BuildPixelPass(PixelPass& pass, const BandContext& ctx, const PF_EffectWorld& output) {
     pass.ctx = &ctx;
-    pass.reach.build(ctx, output.width, output.height);
+    pass.reach.Build(ctx, output.width, output.height);
 }
 
 A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold) {
