@@ -83,10 +83,12 @@ struct AegpCall {
 };
 
 // A fault of one AEGP function: it fails with `error` (nothing done), or it
-// succeeds with a null handle where it hands one out.
+// succeeds with a null handle where it hands one out; on every call of the
+// function, or only on its nth call (from 1) when nth is set.
 struct CallFault {
     A_Err error = A_Err_NONE;
     bool nullResult = false;
+    int nth = 0;
 };
 
 // Error of the host's own for a handle that names no object of the project.
