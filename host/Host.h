@@ -203,6 +203,7 @@ public:
     std::vector<PF_ParamIndex> takenValues() const { return takenValues_; }
     // The AEGP interface, layer, comp, item and undo calls, in order.
     std::vector<AegpCall> aegpCalls() const;
+    // Adds a served call to that log (the suites' side).
     void recordAegpCall(std::string text, A_Err result);
 
 private:
