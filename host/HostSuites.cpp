@@ -86,6 +86,9 @@ void Callbacks::offerSuites(SuiteRegistry& registry) {
     registry.offer(PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, &kIterate16Suite);
     registry.offer(PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION,
                    &kIterateFloatSuite);
+    // Changed parameters and the Create button
+    offerInterfaceSuite(registry);
+    offerCompSuites(registry);
 }
 
 Host* Callbacks::fromEffectRef(PF_ProgPtr effectRef) {
@@ -217,14 +220,7 @@ A_Err Callbacks::registerWithAEGP(AEGP_GlobalRefcon globalRefcon, const A_char* 
     return request.result;
 }
 
-// Undo groups are accepted; nothing is undone in this host yet.
-A_Err Callbacks::startUndoGroup(const A_char* /*undoName*/) {
-    return A_Err_NONE;
-}
-
-A_Err Callbacks::endUndoGroup() {
-    return A_Err_NONE;
-}
+// Undo groups: CompSuites.cpp, with the project they change.
 
 // "PF Param Utils Suite" 3 ------------------------------------------------
 
@@ -237,7 +233,7 @@ PF_Err Callbacks::updateParamUI(PF_ProgPtr effectRef, PF_ParamIndex index, const
     update.def = *def;
     std::lock_guard<std::mutex> lock(host->mutex_);
     host->uiUpdates_.push_back(update);
-    return PF_Err_NONE;
+    return host->faults_.updateParamUIError;
 }
 
 // "PF World Suite" 2 --------------------------------------------------------

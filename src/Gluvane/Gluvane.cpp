@@ -4,7 +4,9 @@
 #include "Gluvane/Gluvane.h"
 
 #include "Gluvane/Gluvane_Strings.h"
+#include "Gluvane/InterfaceRules.h"
 #include "Gluvane/Params.h"
+#include "Gluvane/Presets.h"
 #include "Gluvane/Registration.h"
 #include "Util/SuiteHandler.h"
 
@@ -69,11 +71,10 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in_data, out_data, params, output);
         case PF_Cmd_USER_CHANGED_PARAM:
-            // UserChangedParam(in_data, out_data, params, extra as PF_UserChangedParamExtra)
-            return PF_Err_NONE;
+            return UserChangedParam(in_data, out_data, params,
+                                    static_cast<const PF_UserChangedParamExtra*>(extra));
         case PF_Cmd_UPDATE_PARAMS_UI:
-            // UpdateParamsUI(in_data, out_data, params)
-            return PF_Err_NONE;
+            return UpdateParamsUI(in_data, out_data, params);
         case PF_Cmd_SMART_PRE_RENDER:
             // SmartPreRender(in_data, extra as PF_PreRenderExtra)
             return PF_Err_NONE;
