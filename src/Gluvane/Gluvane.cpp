@@ -5,6 +5,7 @@
 
 #include "Gluvane/Gluvane_Strings.h"
 #include "Gluvane/Params.h"
+#include "Gluvane/PreRender.h"
 #include "Gluvane/Registration.h"
 #include "Util/SuiteHandler.h"
 
@@ -75,8 +76,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
             // UpdateParamsUI(in_data, out_data, params)
             return PF_Err_NONE;
         case PF_Cmd_SMART_PRE_RENDER:
-            // SmartPreRender(in_data, extra as PF_PreRenderExtra)
-            return PF_Err_NONE;
+            return SmartPreRender(in_data, static_cast<PF_PreRenderExtra*>(extra));
         case PF_Cmd_SMART_RENDER:
             // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
             return PF_Err_NONE;
