@@ -21,8 +21,8 @@ struct OutlineVertex {
     double tanOutX = 0, tanOutY = 0;
 };
 
-// A path outline. Closed outlines list their first vertex again at the end,
-// so that segment count + 1 vertices are always readable.
+// A path outline. A closed outline of n vertices has n segments, and vertex
+// n reads as vertex 0; an open one has n - 1 segments.
 struct Outline {
     std::vector<OutlineVertex> vertices;
     bool open = true;
@@ -58,6 +58,8 @@ struct Stream {
 struct Layer {
     std::string name;
     Stream root{"", true, {}, {}};
+    // Frame set-up: the layer's size in pixels
+    A_long width = 0, height = 0;
 };
 
 struct Composition {
