@@ -106,6 +106,15 @@ PF_Err checkoutLayer(PF_ProgPtr effectRef, PF_ParamIndex index, A_long checkoutI
     return PF_Err_NONE;
 }
 
+// Adds a key, keeping the keys in time order.
+void addParamKey(FrameHost& frame, PF_ParamIndex index, const ParamKey& key) {
+    std::lock_guard<std::mutex> lock(frame.mutex);
+    auto& keys = frame.paramKeys[index];
+    keys.push_back(key);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const ParamKey& a, const ParamKey& b) { return a.time < b.time; });
+}
+
 PF_PreRenderCallbacks kPreRenderCallbacks = {&checkoutLayer};
 
 std::unique_ptr<Stream> leaf(const std::string& matchName) {
@@ -265,11 +274,7 @@ void Host::setParamKey(PF_ParamIndex index, A_long time, double value) {
         default:
             return;
     }
-    std::lock_guard<std::mutex> lock(frame_.mutex);
-    auto& keys = frame_.paramKeys[index];
-    keys.push_back(key);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const ParamKey& a, const ParamKey& b) { return a.time < b.time; });
+    addParamKey(frame_, index, key);
 }
 
 void Host::setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color) {
@@ -280,11 +285,7 @@ void Host::setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color) {
     key.time = time;
     key.value = params_[static_cast<std::size_t>(index)];
     key.value.u.cd.value = color;
-    std::lock_guard<std::mutex> lock(frame_.mutex);
-    auto& keys = frame_.paramKeys[index];
-    keys.push_back(key);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const ParamKey& a, const ParamKey& b) { return a.time < b.time; });
+    addParamKey(frame_, index, key);
 }
 
 std::vector<ParamCheckout> Host::paramCheckouts() const {
