@@ -243,6 +243,45 @@ TEST_F(PathAcquisitionTest, HostilePaths) {
     EXPECT_EQ(path.points.size(), 100000u);
 }
 
+TEST_F(PathAcquisitionTest, PointCountIsCapped) {
+    // Looping curves: a thousand are a usable path of over 40 points a curve,
+    // a hundred thousand would flatten to more points than a path may hold
+    const auto loops = [](int n) {
+        host::Outline o;
+        for (int i = 0; i < n; ++i) {
+            host::OutlineVertex v;
+            v.x = (i % 2) ? 800.0 : -800.0;
+            v.tanOutY = 4000.0;
+            v.tanInY = -4000.0;
+            o.vertices.push_back(v);
+        }
+        return o;
+    };
+    host::addShapeLayer(host.project(), {Key{0, loops(1000)}});
+    ASSERT_TRUE(acquire());
+    EXPECT_GT(path.points.size(), 40u * 1000u);
+    host.project() = host::Project{};
+    host::addShapeLayer(host.project(), {Key{0, loops(100000)}});
+    EXPECT_FALSE(acquire());
+    EXPECT_TRUE(path.points.empty());
+}
+
+TEST_F(PathAcquisitionTest, FarTimesKeepTheJitterStepInRange) {
+    host::addShapeLayer(host.project(), {Key{0, Line({{0, 0}, {400, 0}, {400, 300}})}});
+    (*defs)[PARAM_WOBBLE].u.fs_d.value = 10.0;
+    (*defs)[PARAM_WOBBLE_RATE].u.fs_d.value = 60.0;
+    host.settings().timeScale = 1;
+    for (A_long t : {std::numeric_limits<A_long>::max(), std::numeric_limits<A_long>::min()}) {
+        ASSERT_TRUE(acquire(t));
+        const std::vector<Vec2> first = path.points;
+        ASSERT_TRUE(acquire(t));
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(path.points[i].x));
+            EXPECT_EQ(path.points[i].x, first[i].x);
+        }
+    }
+}
+
 TEST_F(PathAcquisitionTest, WobbleMovesTheFirstPointAndJittersAlongThePath) {
     host::addShapeLayer(host.project(), {Key{0, Line({{0, 0}, {400, 0}, {400, 300}}, false)}});
     ASSERT_TRUE(acquire());

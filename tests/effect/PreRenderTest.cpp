@@ -145,5 +145,30 @@ TEST_F(PreRenderTest, ParameterKeysAreReadAtTheCurrentTime) {
     EXPECT_EQ(out.max_result_rect.left, -133);
 }
 
+TEST_F(PreRenderTest, KeysInterpolateSlidersAnglesAndColoursAndHoldTheRest) {
+    host.setParamKey(gluvane::PARAM_LIGHT_ANGLE, 0, 90.0);
+    host.setParamKey(gluvane::PARAM_LIGHT_ANGLE, 10, 180.0);
+    host.setParamKey(gluvane::PARAM_SPLIT, 0, 1.0);
+    host.setParamKey(gluvane::PARAM_SPLIT, 10, 3.0);
+    host.setParamKey(gluvane::PARAM_TAPE_COLOR, 0, PF_Pixel{255, 0, 100, 200});
+    host.setParamKey(gluvane::PARAM_TAPE_COLOR, 10, PF_Pixel{255, 100, 200, 0});
+    PF_InData in = host.makeInData();
+    PF_ParamDef def{};
+    ASSERT_EQ(in.inter.checkout_param(in.effect_ref, gluvane::PARAM_LIGHT_ANGLE, 5, 1, 25, &def),
+              PF_Err_NONE);
+    EXPECT_EQ(def.u.ad.value, 135 * 65536);
+    ASSERT_EQ(in.inter.checkout_param(in.effect_ref, gluvane::PARAM_SPLIT, 9, 1, 25, &def),
+              PF_Err_NONE);
+    EXPECT_EQ(def.u.pd.value, 1);
+    ASSERT_EQ(in.inter.checkout_param(in.effect_ref, gluvane::PARAM_TAPE_COLOR, 5, 1, 25, &def),
+              PF_Err_NONE);
+    EXPECT_EQ(def.u.cd.value.red, 50);
+    EXPECT_EQ(def.u.cd.value.green, 150);
+    EXPECT_EQ(def.u.cd.value.blue, 100);
+    const auto log = host.paramCheckouts();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1].time, 9);
+}
+
 }  // namespace
 }  // namespace gluvane_test
