@@ -132,5 +132,113 @@ TEST_F(RenderContextTest, ArtworkRepeatAndFarOffsets) {
     EXPECT_NEAR(ctx->artworkOffset, 15.0, 1e-3);
 }
 
+TEST_F(RenderContextTest, SwitchesAndLowerBounds) {
+    struct Case {
+        const char* what;
+        ParamIndex param;
+        double value;
+        bool (*holds)(const BandContext&);
+    };
+    const Case cases[] = {
+        {"fibres off", PARAM_FIBERS, 1,
+         [](const BandContext& c) { return !c.fibersOn && !c.fibersAtCarrier; }},
+        {"fibres at carrier", PARAM_FIBERS, 2,
+         [](const BandContext& c) { return c.fibersOn && c.fibersAtCarrier; }},
+        {"fibres at adhesive", PARAM_FIBERS, 3,
+         [](const BandContext& c) { return c.fibersOn && !c.fibersAtCarrier; }},
+        {"tear angularity", PARAM_TEAR_ANGULARITY, 40,
+         [](const BandContext& c) {
+             return c.carrierEdges.tearStart.octaves == 5 && c.adhesiveEdges.tearEnd.octaves == 5 &&
+                    c.carrierEdges.side.octaves == 4 && c.adhesiveEdges.side.octaves == 4;
+         }},
+        {"no tear angularity", PARAM_TEAR_ANGULARITY, 0,
+         [](const BandContext& c) { return c.carrierEdges.tearEnd.octaves == 4; }},
+        {"saw pitch floor", PARAM_SAW_PITCH, 0.1,
+         [](const BandContext& c) { return c.carrierEdges.tearStart.sawPitch == 0.5; }},
+        {"fold sharpness 35", PARAM_FOLD_SHARPNESS, 35,
+         [](const BandContext& c) { return c.surfaceParams.ridgeMix == 0.0; }},
+        {"fold sharpness 100", PARAM_FOLD_SHARPNESS, 100,
+         [](const BandContext& c) { return std::fabs(c.surfaceParams.ridgeMix - 0.8) < 1e-12; }},
+        {"double crease", PARAM_DOUBLE_CREASE, 10,
+         [](const BandContext& c) { return c.surfaceParams.blendK == 0.55; }},
+        {"no double crease", PARAM_DOUBLE_CREASE, 0,
+         [](const BandContext& c) { return c.surfaceParams.blendK == 0.0; }},
+        {"narrow tape", PARAM_WIDTH, 0.5, [](const BandContext& c) { return c.halfWidth == 0.5; }},
+        {"master scale floor", PARAM_MASTER_SCALE, 0.2,
+         [](const BandContext& c) { return c.shadowWidth == 5.0 * 0.01; }},
+        {"artwork scale floor", PARAM_ARTWORK_SCALE, 0.5,
+         [](const BandContext& c) { return c.artworkScale == 0.01; }},
+        {"colour count clamped", PARAM_PIECE_COLOR_COUNT, 0,
+         [](const BandContext& c) { return c.colorCount == 1; }},
+    };
+    for (const Case& c : cases) {
+        RenderDefs d(host);
+        PF_ParamDef& def = d[c.param];
+        switch (def.param_type) {
+            case PF_Param_FLOAT_SLIDER:
+                def.u.fs_d.value = c.value;
+                break;
+            case PF_Param_POPUP:
+                def.u.pd.value = static_cast<A_long>(c.value);
+                break;
+            default:
+                def.u.sd.value = static_cast<A_long>(c.value);
+                break;
+        }
+        if (c.param == PARAM_SAW_PITCH)
+            d[PARAM_SAWTOOTH].u.fs_d.value = 50.0;
+        setUp(d);
+        EXPECT_TRUE(c.holds(*ctx)) << c.what;
+    }
+}
+
+TEST_F(RenderContextTest, AllTenPieceColoursAreFilled) {
+    RenderDefs d(host);
+    d[PARAM_PIECE_COLOR_COUNT].u.sd.value = 1;
+    d[PARAM_PIECE_COLOR_10].u.cd.value = PF_Pixel{255, 51, 102, 204};
+    setUp(d);
+    EXPECT_EQ(ctx->colorCount, 1);
+    EXPECT_DOUBLE_EQ(ctx->pieceColors.red[9], 0.2);
+    EXPECT_DOUBLE_EQ(ctx->pieceColors.green[9], 0.4);
+    EXPECT_DOUBLE_EQ(ctx->pieceColors.blue[9], 0.8);
+}
+
+TEST_F(RenderContextTest, ArtworkThatDoesNotRepeat) {
+    host::World& art = host.newWorld(host::Depth::Bits8, 400, 100);
+    host::World& flat = host.newWorld(host::Depth::Bits8, 0, 100);
+    RenderDefs d(host);
+    d[PARAM_ARTWORK_OFFSET].u.fs_d.value = 30.0;
+    d[PARAM_MASTER_SCALE].u.fs_d.value = 200.0;
+    // Rotated without Fit To Width: no wrap, offset scaled by the master scale
+    d[PARAM_ARTWORK_ANGLE].u.ad.value = 30 * 65536;
+    setUp(d, {1, 1}, art.effectWorld());
+    EXPECT_DOUBLE_EQ(ctx->surfaceParams.wrap, 0.0);
+    EXPECT_DOUBLE_EQ(ctx->artworkOffset, 60.0);
+    EXPECT_NEAR(ctx->artworkSin, 0.5, 1e-15);
+    // A world of width 0 does not repeat, but stays set
+    d[PARAM_ARTWORK_ANGLE].u.ad.value = 0;
+    setUp(d, {1, 1}, flat.effectWorld());
+    EXPECT_EQ(ctx->artwork, flat.effectWorld());
+    EXPECT_DOUBLE_EQ(ctx->surfaceParams.wrap, 0.0);
+    EXPECT_DOUBLE_EQ(ctx->artworkOffset, 60.0);
+}
+
+TEST_F(RenderContextTest, ParametersWithoutEffectChangeNothing) {
+    RenderDefs d(host);
+    setUp(d);
+    const std::unique_ptr<BandContext> before = std::move(ctx);
+    d[PARAM_PIECE_OFFSET_JITTER].u.fs_d.value += 17.0;
+    d[PARAM_JOINT_ROUGHNESS].u.fs_d.value += 17.0;
+    d[PARAM_DIRT_SIZE].u.fs_d.value += 17.0;
+    d[PARAM_DIRT_SEED].u.sd.value += 17;
+    d[PARAM_SCUFF_SEED].u.sd.value += 17;
+    setUp(d);
+    EXPECT_EQ(ctx->dirt.size, before->dirt.size);
+    EXPECT_EQ(ctx->dirt.seed, before->dirt.seed);
+    EXPECT_EQ(ctx->scuff.seed, before->scuff.seed);
+    EXPECT_EQ(ctx->jointExt, before->jointExt);
+    EXPECT_EQ(ctx->sloppyOffset, before->sloppyOffset);
+}
+
 }  // namespace
 }  // namespace gluvane_test
