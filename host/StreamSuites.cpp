@@ -77,15 +77,29 @@ Faulted faultOf(FrameHost& f, const char* fn) {
     return r;
 }
 
+// The head of every suite call: the current host and the injected fault of
+// `fn`. Answers an error when there is no host or no result slot, or when
+// the call is made to fail; otherwise the call goes on with `f` and `fault`.
+std::optional<A_Err> enter(const char* fn, const void* slot, FrameHost*& f, Faulted& fault) {
+    f = frameHost();
+    if (!f || !slot)
+        return kBadCallbackParamError;
+    fault = faultOf(*f, fn);
+    if (fault.fail)
+        return fault.err;
+    return std::nullopt;
+}
+
 // "AEGP Dynamic Stream Suite" 5 ----------------------------------------------
 
 A_Err getNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layer, AEGP_StreamRefH* root) {
-    FrameHost* f = frameHost();
-    if (!f || !root)
-        return kBadCallbackParamError;
-    *root = nullptr;
-    const Faulted fault = faultOf(*f, "AEGP_GetNewStreamRefForLayer");
-    if (fault.fail || fault.null)
+    if (root)
+        *root = nullptr;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetNewStreamRefForLayer", root, f, fault))
+        return *err;
+    if (fault.null)
         return fault.err;
     const Layer* l = reinterpret_cast<const Layer*>(layer);
     if (!knownLayer(Host::current()->project(), l))
@@ -95,13 +109,12 @@ A_Err getNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layer, AEGP_StreamRefH*
 }
 
 A_Err getNumStreamsInGroup(AEGP_StreamRefH group, A_long* count) {
-    FrameHost* f = frameHost();
-    if (!f || !count)
-        return kBadCallbackParamError;
-    *count = 0;
-    const Faulted fault = faultOf(*f, "AEGP_GetNumStreamsInGroup");
-    if (fault.fail)
-        return fault.err;
+    if (count)
+        *count = 0;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetNumStreamsInGroup", count, f, fault))
+        return *err;
     const StreamRefRecord* r = liveRef(*f, group);
     if (!r)
         return kBadCallbackParamError;
@@ -111,12 +124,13 @@ A_Err getNumStreamsInGroup(AEGP_StreamRefH group, A_long* count) {
 
 A_Err getNewStreamRefByIndex(AEGP_PluginID, AEGP_StreamRefH parent, A_long index,
                              AEGP_StreamRefH* child) {
-    FrameHost* f = frameHost();
-    if (!f || !child)
-        return kBadCallbackParamError;
-    *child = nullptr;
-    const Faulted fault = faultOf(*f, "AEGP_GetNewStreamRefByIndex");
-    if (fault.fail || fault.null)
+    if (child)
+        *child = nullptr;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetNewStreamRefByIndex", child, f, fault))
+        return *err;
+    if (fault.null)
         return fault.err;
     const StreamRefRecord* r = liveRef(*f, parent);
     if (!r || index < 0 || static_cast<std::size_t>(index) >= r->stream->children.size())
@@ -126,12 +140,10 @@ A_Err getNewStreamRefByIndex(AEGP_PluginID, AEGP_StreamRefH parent, A_long index
 }
 
 A_Err getMatchName(AEGP_StreamRefH stream, A_char* name) {
-    FrameHost* f = frameHost();
-    if (!f || !name)
-        return kBadCallbackParamError;
-    const Faulted fault = faultOf(*f, "AEGP_GetMatchName");
-    if (fault.fail)
-        return fault.err;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetMatchName", name, f, fault))
+        return *err;
     const StreamRefRecord* r = liveRef(*f, stream);
     if (!r)
         return kBadCallbackParamError;
@@ -149,12 +161,10 @@ A_Err getMatchName(AEGP_StreamRefH stream, A_char* name) {
 }
 
 A_Err getStreamGroupingType(AEGP_StreamRefH stream, AEGP_StreamGroupingType* type) {
-    FrameHost* f = frameHost();
-    if (!f || !type)
-        return kBadCallbackParamError;
-    const Faulted fault = faultOf(*f, "AEGP_GetStreamGroupingType");
-    if (fault.fail)
-        return fault.err;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetStreamGroupingType", type, f, fault))
+        return *err;
     const StreamRefRecord* r = liveRef(*f, stream);
     if (!r)
         return kBadCallbackParamError;
@@ -238,12 +248,10 @@ A_Err disposeStream(AEGP_StreamRefH stream) {
 // "AEGP Mask Outline Suite" 5 ------------------------------------------------
 
 A_Err isMaskOutlineOpen(AEGP_MaskOutlineValH outline, A_Boolean* open) {
-    FrameHost* f = frameHost();
-    if (!f || !open)
-        return kBadCallbackParamError;
-    const Faulted fault = faultOf(*f, "AEGP_IsMaskOutlineOpen");
-    if (fault.fail)
-        return fault.err;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_IsMaskOutlineOpen", open, f, fault))
+        return *err;
     const OutlineRecord* r = liveOutline(*f, outline);
     if (!r)
         return kBadCallbackParamError;
@@ -252,12 +260,10 @@ A_Err isMaskOutlineOpen(AEGP_MaskOutlineValH outline, A_Boolean* open) {
 }
 
 A_Err getMaskOutlineNumSegments(AEGP_MaskOutlineValH outline, A_long* count) {
-    FrameHost* f = frameHost();
-    if (!f || !count)
-        return kBadCallbackParamError;
-    const Faulted fault = faultOf(*f, "AEGP_GetMaskOutlineNumSegments");
-    if (fault.fail)
-        return fault.err;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetMaskOutlineNumSegments", count, f, fault))
+        return *err;
     const OutlineRecord* r = liveOutline(*f, outline);
     if (!r)
         return kBadCallbackParamError;
@@ -267,12 +273,10 @@ A_Err getMaskOutlineNumSegments(AEGP_MaskOutlineValH outline, A_long* count) {
 
 A_Err getMaskOutlineVertexInfo(AEGP_MaskOutlineValH outline, AEGP_VertexIndex which,
                                AEGP_MaskVertex* vertex) {
-    FrameHost* f = frameHost();
-    if (!f || !vertex)
-        return kBadCallbackParamError;
-    const Faulted fault = faultOf(*f, "AEGP_GetMaskOutlineVertexInfo");
-    if (fault.fail)
-        return fault.err;
+    FrameHost* f = nullptr;
+    Faulted fault;
+    if (const auto err = enter("AEGP_GetMaskOutlineVertexInfo", vertex, f, fault))
+        return *err;
     const OutlineRecord* r = liveOutline(*f, outline);
     if (!r)
         return kBadCallbackParamError;

@@ -33,36 +33,50 @@ uint32_t SeedPlus(int32_t seed, uint32_t addend) {
 
 // Edge sets ----------------------------------------------------------------
 
-void SetupEdges(BandContext& ctx, const Defs& defs, double ms, double ds, double W, int32_t seed) {
-    LayerEdges& c = ctx.carrierEdges;
-    c.side.amp = ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS>(defs) * ms * ds;
-    c.side.scale = ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS_SCALE>(defs) * ms * ds;
-    c.side.jag = 0.35;
-    c.side.notch = 0.0;
-    c.side.seedOffset = SeedPlus(seed, 101);
-    c.tearStart.amp = ParamNum<PARAM_CARRIER_ROUGHNESS>(defs) * ms * ds;
-    c.tearStart.scale = ParamNum<PARAM_CARRIER_ROUGHNESS_SCALE>(defs) * ms * ds;
-    c.tearStart.jag = ParamNum<PARAM_CARRIER_JAGGEDNESS>(defs) / 100.0;
-    c.tearStart.notch = ParamNum<PARAM_CARRIER_NOTCH_DEPTH>(defs) / 100.0;
-    c.tearStart.seedOffset = SeedPlus(seed, 211);
-    c.tearEnd = c.tearStart;
-    c.tearEnd.seedOffset = SeedPlus(seed, 307);
-    c.expansion = ParamNum<PARAM_CARRIER_EXPANSION>(defs) * ms * ds;
+// The settings of one layer's outline, in pixels and fractions.
+struct EdgeInputs {
+    double sideAmp, sideScale, sideJag;
+    double tearAmp, tearScale, tearJag, tearNotch;
+    double expansion;
+    uint32_t sideSeed, startSeed, endSeed;
+};
 
+void SetLayerEdges(LayerEdges& e, const EdgeInputs& in) {
+    e.side.amp = in.sideAmp;
+    e.side.scale = in.sideScale;
+    e.side.jag = in.sideJag;
+    e.side.notch = 0.0;
+    e.side.seedOffset = in.sideSeed;
+    e.tearStart.amp = in.tearAmp;
+    e.tearStart.scale = in.tearScale;
+    e.tearStart.jag = in.tearJag;
+    e.tearStart.notch = in.tearNotch;
+    e.tearStart.seedOffset = in.startSeed;
+    e.tearEnd = e.tearStart;
+    e.tearEnd.seedOffset = in.endSeed;
+    e.expansion = in.expansion;
+}
+
+void SetupEdges(BandContext& ctx, const Defs& defs, double ms, double ds, double W, int32_t seed) {
+    // Carrier; the adhesive's sides follow the carrier's, rougher and finer
+    const double sideRough = ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS>(defs);
+    const double sideScale = ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS_SCALE>(defs);
+    LayerEdges& c = ctx.carrierEdges;
+    SetLayerEdges(c, EdgeInputs{sideRough * ms * ds, sideScale * ms * ds, 0.35,
+                                ParamNum<PARAM_CARRIER_ROUGHNESS>(defs) * ms * ds,
+                                ParamNum<PARAM_CARRIER_ROUGHNESS_SCALE>(defs) * ms * ds,
+                                ParamNum<PARAM_CARRIER_JAGGEDNESS>(defs) / 100.0,
+                                ParamNum<PARAM_CARRIER_NOTCH_DEPTH>(defs) / 100.0,
+                                ParamNum<PARAM_CARRIER_EXPANSION>(defs) * ms * ds,
+                                SeedPlus(seed, 101), SeedPlus(seed, 211), SeedPlus(seed, 307)});
     LayerEdges& a = ctx.adhesiveEdges;
-    a.side.amp = 1.6 * ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS>(defs) * ms * ds;
-    a.side.scale = 0.7 * ParamNum<PARAM_CARRIER_SIDE_ROUGHNESS_SCALE>(defs) * ms * ds;
-    a.side.jag = 0.2;
-    a.side.notch = 0.0;
-    a.side.seedOffset = SeedPlus(seed, 401);
-    a.tearStart.amp = ParamNum<PARAM_ADHESIVE_ROUGHNESS>(defs) * ms * ds;
-    a.tearStart.scale = ParamNum<PARAM_ADHESIVE_ROUGHNESS_SCALE>(defs) * ms * ds;
-    a.tearStart.jag = ParamNum<PARAM_ADHESIVE_JAGGEDNESS>(defs) / 100.0;
-    a.tearStart.notch = ParamNum<PARAM_ADHESIVE_NOTCH_DEPTH>(defs) / 100.0;
-    a.tearStart.seedOffset = SeedPlus(seed, 503);
-    a.tearEnd = a.tearStart;
-    a.tearEnd.seedOffset = SeedPlus(seed, 601);
-    a.expansion = ParamNum<PARAM_ADHESIVE_EXPANSION>(defs) * ms * ds;
+    SetLayerEdges(a, EdgeInputs{1.6 * sideRough * ms * ds, 0.7 * sideScale * ms * ds, 0.2,
+                                ParamNum<PARAM_ADHESIVE_ROUGHNESS>(defs) * ms * ds,
+                                ParamNum<PARAM_ADHESIVE_ROUGHNESS_SCALE>(defs) * ms * ds,
+                                ParamNum<PARAM_ADHESIVE_JAGGEDNESS>(defs) / 100.0,
+                                ParamNum<PARAM_ADHESIVE_NOTCH_DEPTH>(defs) / 100.0,
+                                ParamNum<PARAM_ADHESIVE_EXPANSION>(defs) * ms * ds,
+                                SeedPlus(seed, 401), SeedPlus(seed, 503), SeedPlus(seed, 601)});
 
     // Per-seed tear shape, alike for both layers
     const uint32_t K = SeedPlus(seed, 5501) * kGolden;
