@@ -1,6 +1,8 @@
-// Frame set-up: the geometry of the default tape (split into equal pieces)
-// on a typical path and on a 100,000-vertex zig-zag, with the process's peak
-// resident size after the runs.
+// Frame set-up: the geometry of the default tape on a typical path and on a
+// 100,000-vertex zig-zag, and (through the stand-in host) the whole set-up
+// of a frame: render context, path acquisition and geometry. Counters: the
+// heap the finished context and points hold, and the growth of the process's
+// peak resident size over the run.
 
 #include "Gluvane/GeometrySetup.h"
 #include "Gluvane/RenderContext.h"
@@ -8,7 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
+
+#ifdef GLUVANE_PLUGIN_PATH
+#include "Gluvane/Gluvane.h"
+#include "Gluvane/PathAcquisition.h"
+#include "host/Host.h"
+#endif
 
 namespace {
 
@@ -48,28 +57,100 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
-void Run(benchmark::State& state, const std::vector<Vec2>& pts) {
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+void RunGeometry(benchmark::State& state, const std::vector<Vec2>& pts) {
     const long before = PeakRssKb();
+    double held = 0.0;
     for (auto _ : state) {
+        const double start = HeapInUse();
         BandContext ctx;
         DefaultTape(ctx, static_cast<int32_t>(state.range(0)));
         SetupGeometry(ctx, pts, false);
+        held = HeapInUse() - start;
         benchmark::DoNotOptimize(ctx.valid);
     }
     state.counters["points"] = static_cast<double>(pts.size());
+    state.counters["heldKB"] = held / 1024.0;
+    state.counters["peakRssGrowthKB"] = static_cast<double>(PeakRssKb() - before);
+}
+
+void BM_GeometryTypical(benchmark::State& state) {
+    static const std::vector<Vec2> pts = TypicalPath();
+    RunGeometry(state, pts);
+}
+BENCHMARK(BM_GeometryTypical)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_GeometryZigZag100k(benchmark::State& state) {
+    static const std::vector<Vec2> pts = ZigZag();
+    RunGeometry(state, pts);
+}
+BENCHMARK(BM_GeometryZigZag100k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+#ifdef GLUVANE_PLUGIN_PATH
+
+// A stand-in host with the default parameters and one shape layer.
+struct HostFrame {
+    host::Host h{GLUVANE_PLUGIN_PATH};
+    PF_ParamDef defs[kRenderParamCount] = {};
+
+    explicit HostFrame(const host::Outline& outline) {
+        PF_OutData out{};
+        h.send(PF_Cmd_PARAMS_SETUP, out);
+        for (int i = 0; i < kRenderParamCount; ++i)
+            defs[i] = h.params()[static_cast<std::size_t>(kRenderParams[i])];
+        host::addShapeLayer(h.project(), {{0, outline}});
+    }
+};
+
+PF_Err NoArtwork(PF_ProgPtr, A_long, PF_EffectWorld** pixels) {
+    *pixels = nullptr;
+    return PF_Err_NONE;
+}
+
+void RunFrame(benchmark::State& state, HostFrame& frame) {
+    g_gluvane_plugin_id = 1;
+    host::Host::CommandScope scope(frame.h);
+    PF_InData in = frame.h.makeInData();
+    PF_EffectWorld output{};
+    PF_SmartRenderCallbacks cb{&NoArtwork, nullptr};
+    PF_SmartRenderExtra extra{nullptr, &cb};
+    const long before = PeakRssKb();
+    double held = 0.0, points = 0.0;
+    for (auto _ : state) {
+        const double start = HeapInUse();
+        BandContext ctx;
+        SetupRenderContext(ctx, in, frame.defs, output, extra);
+        PathPoints path;
+        if (AcquirePath(in, 0, frame.defs, path))
+            SetupGeometry(ctx, path.points, path.closed);
+        held = HeapInUse() - start;
+        points = static_cast<double>(path.points.size());
+        benchmark::DoNotOptimize(ctx.valid);
+    }
+    state.counters["points"] = points;
+    state.counters["heldKB"] = held / 1024.0;
     state.counters["peakRssGrowthKB"] = static_cast<double>(PeakRssKb() - before);
 }
 
 void BM_FrameSetupTypical(benchmark::State& state) {
-    static const std::vector<Vec2> pts = TypicalPath();
-    Run(state, pts);
+    static HostFrame frame(
+        host::cubicOutline(160, 760, {{560, 160, 1360, 1000, 1760, 320}}, 1920, 1080));
+    RunFrame(state, frame);
 }
-BENCHMARK(BM_FrameSetupTypical)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSetupTypical)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameSetupZigZag100k(benchmark::State& state) {
-    static const std::vector<Vec2> pts = ZigZag();
-    Run(state, pts);
+    std::vector<std::pair<double, double>> zig;
+    for (const Vec2& p : ZigZag())
+        zig.emplace_back(p.x - 960.0, p.y - 540.0);
+    static HostFrame frame(host::polygonOutline(zig, true));
+    RunFrame(state, frame);
 }
-BENCHMARK(BM_FrameSetupZigZag100k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSetupZigZag100k)->Unit(benchmark::kMillisecond);
+
+#endif
 
 }  // namespace

@@ -228,6 +228,29 @@ Outline polygonOutline(const std::vector<std::pair<double, double>>& points, boo
     return o;
 }
 
+Outline cubicOutline(double startX, double startY, const std::vector<CubicSegment>& segments,
+                     A_long width, A_long height, bool open) {
+    const double hx = width * 0.5, hy = height * 0.5;
+    Outline o;
+    o.open = open;
+    OutlineVertex v;
+    v.x = startX - hx;
+    v.y = startY - hy;
+    o.vertices.push_back(v);
+    for (const CubicSegment& c : segments) {
+        OutlineVertex& prev = o.vertices.back();
+        prev.tanOutX = c.c1x - (prev.x + hx);
+        prev.tanOutY = c.c1y - (prev.y + hy);
+        OutlineVertex next;
+        next.x = c.x - hx;
+        next.y = c.y - hy;
+        next.tanInX = c.c2x - c.x;
+        next.tanInY = c.c2y - c.y;
+        o.vertices.push_back(next);
+    }
+    return o;
+}
+
 PF_Err frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
                           A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out) {
     if (const auto fault = frame.hit("checkout_param"))

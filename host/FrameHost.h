@@ -121,6 +121,18 @@ Layer& addShapeLayer(Project& project, const std::vector<Animated<Outline>::Key>
 // An outline of straight segments through `points` (layer-centred).
 Outline polygonOutline(const std::vector<std::pair<double, double>>& points, bool open);
 
+// One cubic Bezier segment in layer pixels (origin at the layer's top left):
+// two control points and the end point.
+struct CubicSegment {
+    double c1x, c1y, c2x, c2y, x, y;
+};
+
+// The outline of a path "M start C c1 c2 end C ..." in layer pixels, as the
+// host stores it for a layer of width x height: vertices centred on the
+// layer, handles relative to their vertex.
+Outline cubicOutline(double startX, double startY, const std::vector<CubicSegment>& segments,
+                     A_long width, A_long height, bool open = true);
+
 // Internal to the host library: the hooks of the host's callbacks.
 class SuiteRegistry;
 void offerFrameSuites(SuiteRegistry& registry);

@@ -25,9 +25,10 @@ FrameHost* frameHost() {
 // A live stream record behind a handle, or null.
 StreamRefRecord* liveRef(FrameHost& f, AEGP_StreamRefH h) {
     std::lock_guard<std::mutex> lock(f.mutex);
-    for (StreamRefRecord& r : f.streamRefs)
-        if (reinterpret_cast<AEGP_StreamRefH>(&r) == h)
-            return r.live ? &r : nullptr;
+    // Newest first: the references in use are the recent ones
+    for (auto it = f.streamRefs.rbegin(); it != f.streamRefs.rend(); ++it)
+        if (reinterpret_cast<AEGP_StreamRefH>(&*it) == h)
+            return it->live ? &*it : nullptr;
     return nullptr;
 }
 
@@ -40,9 +41,9 @@ AEGP_StreamRefH newRef(FrameHost& f, const Stream* stream) {
 
 OutlineRecord* liveOutline(FrameHost& f, AEGP_MaskOutlineValH h) {
     std::lock_guard<std::mutex> lock(f.mutex);
-    for (OutlineRecord& r : f.outlines)
-        if (reinterpret_cast<AEGP_MaskOutlineValH>(&r) == h)
-            return r.live ? &r : nullptr;
+    for (auto it = f.outlines.rbegin(); it != f.outlines.rend(); ++it)
+        if (reinterpret_cast<AEGP_MaskOutlineValH>(&*it) == h)
+            return it->live ? &*it : nullptr;
     return nullptr;
 }
 

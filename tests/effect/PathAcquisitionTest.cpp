@@ -104,6 +104,24 @@ TEST_F(PathAcquisitionTest, ReadsTheOutlineAtTheRenderTimeAndScale) {
     EXPECT_DOUBLE_EQ(path.points.back().x, 530.0);
 }
 
+TEST_F(PathAcquisitionTest, FlattensACubicPath) {
+    // M 160 760 C 560 160 1360 1000 1760 320: ends where it should, with its
+    // midpoint on the curve
+    host::addShapeLayer(
+        host.project(),
+        {Key{0, host::cubicOutline(160, 760, {{560, 160, 1360, 1000, 1760, 320}}, 1920, 1080)}});
+    ASSERT_TRUE(acquire());
+    EXPECT_DOUBLE_EQ(path.points.front().x, 160.0);
+    EXPECT_DOUBLE_EQ(path.points.front().y, 760.0);
+    EXPECT_DOUBLE_EQ(path.points.back().x, 1760.0);
+    EXPECT_DOUBLE_EQ(path.points.back().y, 320.0);
+    EXPECT_GT(path.points.size(), 20u);
+    double nearest = 1e9;
+    for (const Vec2& p : path.points)
+        nearest = std::min(nearest, std::hypot(p.x - 960.0, p.y - 570.0));
+    EXPECT_LT(nearest, 5.0);
+}
+
 TEST_F(PathAcquisitionTest, FirstShapeWithinTheDepthLimit) {
     // Twelve nested groups are searched, thirteen are not
     host::addShapeLayer(host.project(), {Key{0, Line({{0, 0}, {100, 0}})}}, 12);
