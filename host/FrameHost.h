@@ -136,6 +136,8 @@ Outline cubicOutline(double startX, double startY, const std::vector<CubicSegmen
 // Internal to the host library: the hooks of the host's callbacks.
 class SuiteRegistry;
 void offerFrameSuites(SuiteRegistry& registry);
+// "AEGP PF Interface Suite" 1 alone (host/InterfaceSuite.cpp).
+void offerInterfaceSuite(SuiteRegistry& registry);
 // The value of parameter `index` at `time` from `base` and the keys; logs
 // the checkout and answers an injected fault.
 PF_Err frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,

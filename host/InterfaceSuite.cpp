@@ -5,6 +5,8 @@
 
 namespace host {
 
+namespace {
+
 A_Err getEffectLayer(PF_ProgPtr effectRef, AEGP_LayerH* layer) {
     Host* host = Callbacks::fromEffectRef(effectRef);
     if (!host || !layer)
@@ -19,6 +21,15 @@ A_Err getEffectLayer(PF_ProgPtr effectRef, AEGP_LayerH* layer) {
         return kBadCallbackParamError;
     *layer = reinterpret_cast<AEGP_LayerH>(effectLayer);
     return A_Err_NONE;
+}
+
+const AEGP_PFInterfaceSuite1 kPFInterfaceSuite = {&getEffectLayer};
+
+}  // namespace
+
+void offerInterfaceSuite(SuiteRegistry& registry) {
+    registry.offer(AEGP_PF_INTERFACE_SUITE_NAME, AEGP_PF_INTERFACE_SUITE_VERSION,
+                   &kPFInterfaceSuite);
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The stream suites over the project's layers: "AEGP Dynamic Stream Suite"
-// 5, "AEGP Stream Suite" 11 and "AEGP Mask Outline Suite" 5, with the
-// "AEGP PF Interface Suite" 1 of InterfaceSuite.cpp. Stream references and
+// 5, "AEGP Stream Suite" 11 and "AEGP Mask Outline Suite" 5; they are offered
+// with the "AEGP PF Interface Suite" 1 of InterfaceSuite.cpp. Stream references and
 // values are host records whose addresses are the handles; each is counted
 // from creation to disposal.
 
@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace host {
-
-A_Err getEffectLayer(PF_ProgPtr effectRef, AEGP_LayerH* layer);
 
 namespace {
 
@@ -291,7 +289,6 @@ A_Err getMaskOutlineVertexInfo(AEGP_MaskOutlineValH outline, AEGP_VertexIndex wh
     return A_Err_NONE;
 }
 
-const AEGP_PFInterfaceSuite1 kPFInterfaceSuite = {&getEffectLayer};
 const AEGP_DynamicStreamSuite5 kDynamicStreamSuite = {
     &getNewStreamRefForLayer, &getNumStreamsInGroup, &getNewStreamRefByIndex, &getMatchName,
     &getStreamGroupingType};
@@ -302,8 +299,7 @@ const AEGP_MaskOutlineSuite5 kMaskOutlineSuite = {&isMaskOutlineOpen, &getMaskOu
 }  // namespace
 
 void offerFrameSuites(SuiteRegistry& registry) {
-    registry.offer(AEGP_PF_INTERFACE_SUITE_NAME, AEGP_PF_INTERFACE_SUITE_VERSION,
-                   &kPFInterfaceSuite);
+    offerInterfaceSuite(registry);
     registry.offer(AEGP_DYNAMIC_STREAM_SUITE_NAME, AEGP_DYNAMIC_STREAM_SUITE_VERSION,
                    &kDynamicStreamSuite);
     registry.offer(AEGP_STREAM_SUITE_NAME, AEGP_STREAM_SUITE_VERSION, &kStreamSuite);
