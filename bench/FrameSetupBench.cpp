@@ -43,6 +43,7 @@ void DefaultTape(BandContext& ctx, int32_t split) {
     ctx.halfWidth = 100.0;
     ctx.split = split;
     ctx.pieceCount = 5.0;
+    ctx.cornerShear = 0.317;
     ctx.cornerAngle = 25.0 * 3.14159265358979323846 / 180.0;
     ctx.carrierEdges.side.amp = 2.0;
     ctx.adhesiveEdges.side.amp = 3.2;
@@ -63,15 +64,17 @@ double HeapInUse() {
 
 void RunGeometry(benchmark::State& state, const std::vector<Vec2>& pts) {
     const long before = PeakRssKb();
-    double held = 0.0;
+    double held = 0.0, cells = 0.0;
     for (auto _ : state) {
         const double start = HeapInUse();
         BandContext ctx;
         DefaultTape(ctx, static_cast<int32_t>(state.range(0)));
         SetupGeometry(ctx, pts, false);
         held = HeapInUse() - start;
+        cells = static_cast<double>(ctx.grid.cells.size());
         benchmark::DoNotOptimize(ctx.valid);
     }
+    state.counters["cells"] = cells;
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["heldKB"] = held / 1024.0;
     state.counters["peakRssGrowthKB"] = static_cast<double>(PeakRssKb() - before);
@@ -118,7 +121,7 @@ void RunFrame(benchmark::State& state, HostFrame& frame) {
     PF_SmartRenderCallbacks cb{&NoArtwork, nullptr};
     PF_SmartRenderExtra extra{nullptr, &cb};
     const long before = PeakRssKb();
-    double held = 0.0, points = 0.0;
+    double held = 0.0, points = 0.0, cells = 0.0;
     for (auto _ : state) {
         const double start = HeapInUse();
         BandContext ctx;
@@ -128,9 +131,11 @@ void RunFrame(benchmark::State& state, HostFrame& frame) {
             SetupGeometry(ctx, path.points, path.closed);
         held = HeapInUse() - start;
         points = static_cast<double>(path.points.size());
+        cells = static_cast<double>(ctx.grid.cells.size());
         benchmark::DoNotOptimize(ctx.valid);
     }
     state.counters["points"] = points;
+    state.counters["cells"] = cells;
     state.counters["heldKB"] = held / 1024.0;
     state.counters["peakRssGrowthKB"] = static_cast<double>(PeakRssKb() - before);
 }
