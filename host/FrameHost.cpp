@@ -131,7 +131,7 @@ std::unique_ptr<Stream> group(const std::string& matchName) {
 
 }  // namespace
 
-std::optional<CallFault> FrameHost::hit(const std::string& fn) {
+std::optional<FrameFault> FrameHost::hit(const std::string& fn) {
     std::lock_guard<std::mutex> lock(mutex);
     const int call = ++calls[fn];
     const auto it = faults.find(fn);
@@ -326,7 +326,7 @@ std::vector<LayerCheckout> Host::layerCheckouts() const {
     return frame_.layerCheckouts;
 }
 
-void Host::injectFault(const std::string& function, const CallFault& fault) {
+void Host::injectFault(const std::string& function, const FrameFault& fault) {
     std::lock_guard<std::mutex> lock(frame_.mutex);
     frame_.faults[function] = fault;
     frame_.calls[function] = 0;

@@ -21,7 +21,7 @@ namespace host {
 
 // A fault injected into one host function, named as the API names it
 // ("checkout_param", "AEGP_GetNewStreamValue", ...).
-struct CallFault {
+struct FrameFault {
     int call = -1;                 // 1-based call number that fails; -1: every call; 0: none
     A_Err error = A_Err_NONE;      // returned by the failing call
     bool nullResult = false;       // the failing call answers a null handle
@@ -30,8 +30,8 @@ struct CallFault {
 };
 
 // Call `call` (-1: every call) of a function fails with `error`.
-inline CallFault failingCall(int call, A_Err error) {
-    CallFault f;
+inline FrameFault failingCall(int call, A_Err error) {
+    FrameFault f;
     f.call = call;
     f.error = error;
     return f;
@@ -79,7 +79,7 @@ struct FrameHost {
     mutable std::mutex mutex;
 
     // Faults and the calls counted for them
-    std::map<std::string, CallFault> faults;
+    std::map<std::string, FrameFault> faults;
     std::map<std::string, int> calls;
 
     // Parameters over time
@@ -99,7 +99,7 @@ struct FrameHost {
     int strayDisposals = 0;  // disposals of a reference or value not live
 
     // Counts the call of `fn` and answers its fault, if this call fails.
-    std::optional<CallFault> hit(const std::string& fn);
+    std::optional<FrameFault> hit(const std::string& fn);
 };
 
 // The outline of a stream at time t (in the host's time units): keys with

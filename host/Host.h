@@ -169,8 +169,8 @@ public:
     void setLayerParam(PF_ParamIndex index, const Layer* layer);
     // Every checkout_layer call, in order, for the render that follows.
     std::vector<LayerCheckout> layerCheckouts() const;
-    // Makes one host function fail (see CallFault); replaces its fault.
-    void injectFault(const std::string& function, const CallFault& fault);
+    // Makes one host function fail (see FrameFault); replaces its fault.
+    void injectFault(const std::string& function, const FrameFault& fault);
     // Sends the smart pre-render command for `request` with `out` as the
     // output record; answers the command's result.
     PF_Err preRender(const PF_LRect& request, PF_PreRenderOutput& out);

@@ -153,9 +153,9 @@ TEST_F(PathAcquisitionTest, NoPluginIdOrNoShapeGivesNoPath) {
 TEST_F(PathAcquisitionTest, EveryHostFaultEndsWithoutAPathAndLeaksNothing) {
     struct Case {
         const char* function;
-        host::CallFault fault;
+        host::FrameFault fault;
     };
-    host::CallFault null;
+    host::FrameFault null;
     null.nullResult = true;
     const Case cases[] = {
         {"AEGP_GetEffectLayer", host::failingCall(1, 3)},
@@ -180,7 +180,7 @@ TEST_F(PathAcquisitionTest, EveryHostFaultEndsWithoutAPathAndLeaksNothing) {
         host.injectFault(c.function, c.fault);
         EXPECT_FALSE(acquire());
         EXPECT_TRUE(path.points.empty());
-        host.injectFault(c.function, host::CallFault{});
+        host.injectFault(c.function, host::FrameFault{});
     }
     EXPECT_TRUE(acquire());
 }
@@ -229,19 +229,19 @@ TEST_F(PathAcquisitionTest, HostilePaths) {
     // A segment count that lies: the reads past the outline fail
     host.project() = host::Project{};
     host::addShapeLayer(host.project(), {Key{0, Line({{0, 0}, {100, 0}})}});
-    host::CallFault lie;
+    host::FrameFault lie;
     lie.answer = std::numeric_limits<A_long>::max();
     host.injectFault("AEGP_GetMaskOutlineNumSegments", lie);
     EXPECT_FALSE(acquire());
     EXPECT_LT(path.points.capacity(), std::size_t{1} << 20);
-    host.injectFault("AEGP_GetMaskOutlineNumSegments", host::CallFault{});
+    host.injectFault("AEGP_GetMaskOutlineNumSegments", host::FrameFault{});
 
     // A match name that fills its buffer without an end
-    host::CallFault unterminated;
+    host::FrameFault unterminated;
     unterminated.answer = 1;
     host.injectFault("AEGP_GetMatchName", unterminated);
     EXPECT_FALSE(acquire());
-    host.injectFault("AEGP_GetMatchName", host::CallFault{});
+    host.injectFault("AEGP_GetMatchName", host::FrameFault{});
 
     // All points equal: points, but no geometry
     host.project() = host::Project{};
