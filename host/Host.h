@@ -18,6 +18,7 @@
 
 #include "PF_Effect.h"
 #include "PF_Suites.h"
+#include "host/FrameHost.h"
 #include "host/PluginLibrary.h"
 #include "host/Project.h"
 #include "host/SuiteRegistry.h"
@@ -205,6 +206,41 @@ public:
     std::vector<AegpCall> aegpCalls() const;
     // Adds a served call to that log (the suites' side).
     void recordAegpCall(std::string text, A_Err result);
+    // ---- Frame set-up: parameters over time, pre-render, streams ----------
+    // (host/FrameHost.cpp, host/StreamSuites.cpp, host/InterfaceSuite.cpp)
+
+    FrameHost& frame() { return frame_; }
+    const FrameHost& frame() const { return frame_; }
+    // A key of a parameter's value: checkout_param answers the value at the
+    // time asked (float sliders, angles and colours interpolated, the other
+    // kinds held). A scalar for sliders, angles (degrees), popups, checkboxes.
+    void setParamKey(PF_ParamIndex index, A_long time, double value);
+    void setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color);
+    // Every checkout_param call, in order.
+    std::vector<ParamCheckout> paramCheckouts() const;
+    // Points a layer parameter at a layer of the project, or at none (null).
+    void setLayerParam(PF_ParamIndex index, const Layer* layer);
+    // Every checkout_layer call, in order, for the render that follows.
+    std::vector<LayerCheckout> layerCheckouts() const;
+    // Makes one host function fail (see FrameFault); replaces its fault.
+    void injectFault(const std::string& function, const FrameFault& fault);
+    // Sends the smart pre-render command for `request` with `out` as the
+    // output record; answers the command's result.
+    PF_Err preRender(const PF_LRect& request, PF_PreRenderOutput& out);
+
+    // Makes this host the current one of the calling thread while it lives,
+    // as during a command; for tests that call the plug-in's functions.
+    class CommandScope {
+    public:
+        explicit CommandScope(Host& host);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        Host* previous_;
+    };
+    // ---- end of frame set-up -----------------------------------------------
 
 private:
     friend struct Callbacks;
@@ -241,6 +277,8 @@ private:
     PF_Err sendOnParamCopies(PF_Cmd cmd, PF_OutData& out, void* extra);
     std::vector<PF_ParamIndex> takenValues_;
     std::vector<AegpCall> aegpCalls_;
+    // Frame set-up state (host/FrameHost.cpp)
+    FrameHost frame_;
 };
 
 }  // namespace host

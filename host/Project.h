@@ -21,8 +21,8 @@ struct OutlineVertex {
     double tanOutX = 0, tanOutY = 0;
 };
 
-// A path outline. Closed outlines list their first vertex again at the end,
-// so that segment count + 1 vertices are always readable.
+// A path outline. A closed outline of n vertices has n segments, and vertex
+// n reads as vertex 0; an open one has n - 1 segments.
 struct Outline {
     std::vector<OutlineVertex> vertices;
     bool open = true;
@@ -82,6 +82,8 @@ struct Layer {
     // Project items, new compositions and undo groups
     const ProjectItem* source = nullptr;  // the item a layer added by AEGP_AddLayer shows
     int undoGroup = -1;                   // the open undo group it was added in, or -1
+    // Frame set-up: the layer's size in pixels
+    A_long width = 0, height = 0;
 };
 
 struct Composition {

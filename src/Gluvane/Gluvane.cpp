@@ -6,6 +6,7 @@
 #include "Gluvane/Gluvane_Strings.h"
 #include "Gluvane/InterfaceRules.h"
 #include "Gluvane/Params.h"
+#include "Gluvane/PreRender.h"
 #include "Gluvane/Presets.h"
 #include "Gluvane/Registration.h"
 #include "Util/SuiteHandler.h"
@@ -76,8 +77,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
         case PF_Cmd_UPDATE_PARAMS_UI:
             return UpdateParamsUI(in_data, out_data, params);
         case PF_Cmd_SMART_PRE_RENDER:
-            // SmartPreRender(in_data, extra as PF_PreRenderExtra)
-            return PF_Err_NONE;
+            return SmartPreRender(in_data, static_cast<PF_PreRenderExtra*>(extra));
         case PF_Cmd_SMART_RENDER:
             // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
             return PF_Err_NONE;
