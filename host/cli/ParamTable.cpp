@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -425,7 +426,11 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
         case PF_Param_FLOAT_SLIDER: {
             if (!parseNumber(text, v.number))
                 badValue(index, text, "not a number");
-            if (v.number < double(def.u.fs_d.valid_min) || v.number > double(def.u.fs_d.valid_max))
+            // The host keeps the range in single precision: "0.1" is inside 0.1..10000.
+            const auto single = static_cast<float>(
+                std::clamp(v.number, double(std::numeric_limits<float>::lowest()),
+                           double(std::numeric_limits<float>::max())));
+            if (single < def.u.fs_d.valid_min || single > def.u.fs_d.valid_max)
                 badValue(index, text, "outside the range " + rangeText(def));
             return v;
         }
