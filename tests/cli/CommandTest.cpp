@@ -168,6 +168,15 @@ TEST(Command, ListsParametersAndReportsTheMissingRender) {
     EXPECT_TRUE(dir.files().empty());
 }
 
+TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
+    host::Host host(GLUVANE_PLUGIN_PATH);
+    host.faults().failAddParamAt = 5;
+    host.faults().addParamError = PF_Err_OUT_OF_MEMORY;
+    EXPECT_EQ(StartPlugin(host).message, "parameter set-up failed with PF_Err_OUT_OF_MEMORY (4)");
+    EXPECT_EQ(pluginErrorText(PF_Err_MISSING_SUITE), "PF_Err_MISSING_SUITE (516)");
+    EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
+}
+
 TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
     host::Host host(GLUVANE_PLUGIN_PATH);
     ASSERT_FALSE(StartPlugin(host));
