@@ -283,7 +283,8 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     app.add_flag("--list-params", o.listParams, "list every parameter and stop");
     app.add_option("--depth", o.depth, "8, 16 or 32 bits per channel (8 for PNG, 32 for EXR)");
     app.add_option("--scale", o.scale, "the host's downsample N/D, e.g. 1/2 (1/1)");
-    app.add_option("--region", o.region, "render only X,Y,W,H of the output frame");
+    app.add_option("--region", o.region,
+                   "render only X,Y,W,H of the output frame, in output pixels (after --scale)");
     app.add_option("--threads", o.threads, "render threads (every core)");
     app.add_option("--artwork", o.artwork, "PNG or EXR file for the artwork layer");
     app.add_option("-o,--output", o.output,
