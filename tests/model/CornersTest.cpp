@@ -4,7 +4,7 @@
 #include "Gluvane/model/Polyline.h"
 #include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/SegmentGrid.h"
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -442,7 +442,7 @@ TEST(Corners, BitIdenticalAcrossThreads) {
         for (int k = 0; k < 50; ++k)
             queries.push_back(randomQuery(rng, lines.back()));
     }
-    threadcheck::expectBitIdenticalOnThreads([&] {
+    gluvane_test::expectBitIdenticalOnThreads([&] {
         std::vector<double> out;
         for (size_t i = 0; i < queries.size(); ++i) {
             const Polyline& pl = lines[i / 50];

@@ -2,7 +2,7 @@
 // inputs, and the thread-determinism check.
 #pragma once
 
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ private:
     std::mt19937_64 rng_;
 };
 
-using threadcheck::expectSameOnThreads;
+using gluvane_test::expectSameOnThreads;
 
 }  // namespace testing
 }  // namespace gluvane

@@ -1,6 +1,6 @@
 // Tests of the hash, the value-noise family and fitPeriod.
 #include "Gluvane/model/Noise.h"
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +214,7 @@ TEST(NoiseThreads, BitIdenticalOnEveryThread) {
         }
         return out;
     };
-    threadcheck::expectBitIdenticalOnThreads(evaluate);
+    gluvane_test::expectBitIdenticalOnThreads(evaluate);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
 #include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 namespace gluvane {
 namespace {
 
+using gluvane_test::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::randomSurfaceParams;
-using threadcheck::expectSameOnThreads;
 
 struct Pt {
     double x, y;

@@ -4,7 +4,7 @@
 #include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Shading.h"
 #include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 namespace gluvane {
 namespace {
 
+using gluvane_test::expectSameOnThreads;
 using surface_test::fullSurfaceParams;
 using surface_test::pick;
 using surface_test::randomSurfaceParams;
-using threadcheck::expectSameOnThreads;
 
 // A flat, unlit look: no relief, no sheen, no bands, lip or edge light.
 SurfaceLook flatLook() {

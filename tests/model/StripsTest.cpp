@@ -3,7 +3,7 @@
 #include "Gluvane/model/Polyline.h"
 #include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Strips.h"
-#include "ThreadDeterminism.h"
+#include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +300,7 @@ TEST(BuildStrips, BitIdenticalAcrossThreads) {
     std::vector<RandomCase> cases;
     for (int i = 0; i < 400; ++i)
         cases.push_back(randomCase(rng));
-    threadcheck::expectBitIdenticalOnThreads([&cases] {
+    gluvane_test::expectBitIdenticalOnThreads([&cases] {
         std::vector<double> out;
         for (const RandomCase& c : cases) {
             out.push_back(-1.0);  // case separator

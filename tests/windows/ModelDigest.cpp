@@ -26,6 +26,7 @@
 #include "Gluvane/model/Shading.h"
 #include "Gluvane/model/Strips.h"
 #include "model/SurfaceTestSupport.h"
+#include "support/Random.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -48,33 +49,7 @@ using namespace gluvane;
 // Inputs
 
 // splitmix64: the same sequence on every platform.
-class Rng {
-public:
-    explicit Rng(uint64_t seed) : state_(seed) {}
-
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
-    uint32_t u32() { return static_cast<uint32_t>(next() >> 32); }
-    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    int32_t integer(int32_t lo, int32_t hi) {
-        return lo + static_cast<int32_t>(next() % static_cast<uint64_t>(hi - lo + 1));
-    }
-    bool chance(double p) { return unit() < p; }
-    // One of `special` a quarter of the time, else uniform in lo..hi.
-    double pick(std::initializer_list<double> special, double lo, double hi) {
-        if (next() % 4 == 0)
-            return special.begin()[next() % special.size()];
-        return range(lo, hi);
-    }
-
-private:
-    uint64_t state_;
-};
+using gluvane_test::Rng;
 
 // A unit vector from uniform components (no trigonometry).
 Vec2 unitVec(Rng& rng) {
@@ -468,14 +443,16 @@ void makeGrid(Rng& rng, GridCase& c) {
     Path path = randomPath(rng);
     c.line = buildPolyline(path.points, path.closed);
     c.halfWidth = rng.range(1.0, 60.0);
-    c.grid.build(c.line, c.halfWidth * rng.range(1.0, 3.0));
-    c.grid.halfWidth = c.halfWidth;
-    c.grid.outerRadius = rng.chance(0.5) ? 0.0 : rng.range(0.0, c.halfWidth);
+    const double reach = c.halfWidth * rng.range(1.0, 3.0);
+    GridCorners corners;
+    corners.halfWidth = c.halfWidth;
+    corners.outerRadius = rng.chance(0.5) ? 0.0 : rng.range(0.0, c.halfWidth);
     if (rng.chance(0.5)) {
-        c.grid.capBlendStart = c.halfWidth * rng.range(0.5, 1.5);
-        c.grid.capBlendEnd = c.grid.capBlendStart + rng.range(0.0, 20.0);
+        corners.capBlendStart = c.halfWidth * rng.range(0.5, 1.5);
+        corners.capBlendEnd = corners.capBlendStart + rng.range(0.0, 20.0);
     }
-    c.grid.innerRadius = rng.chance(0.5) ? 0.0 : rng.range(0.0, c.halfWidth);
+    corners.innerRadius = rng.chance(0.5) ? 0.0 : rng.range(0.0, c.halfWidth);
+    c.grid.build(c.line, reach, corners);
 }
 
 Vec2 nearPath(Rng& rng, const GridCase& c) {
@@ -500,16 +477,20 @@ void gridBuild(Digest& d) {
         GridCase c;
         makeGrid(rng, c);
         d.in(uint64_t{static_cast<uint64_t>(i)});
-        d.out(c.grid.cell)
-            .out(c.grid.reach)
-            .out(c.grid.origin)
-            .out(asWord(c.grid.nx))
-            .out(asWord(c.grid.ny));
+        d.out(c.grid.cell())
+            .out(c.grid.reach())
+            .out(c.grid.origin())
+            .out(asWord(c.grid.nx()))
+            .out(asWord(c.grid.ny()));
         uint64_t entries = 0, weighted = 0;
-        for (size_t k = 0; k < c.grid.cells.size(); ++k)
-            for (int32_t seg : c.grid.cells[k]) {
-                ++entries;
-                weighted = weighted * 31u + k * 7u + static_cast<uint64_t>(seg);
+        for (int32_t r = 0; r < c.grid.ny(); ++r)
+            for (int32_t col = 0; col < c.grid.nx(); ++col) {
+                const uint64_t k = static_cast<uint64_t>(r) * static_cast<uint64_t>(c.grid.nx()) +
+                                   static_cast<uint64_t>(col);
+                for (int32_t seg : c.grid.segmentsIn(col, r)) {
+                    ++entries;
+                    weighted = weighted * 31u + k * 7u + static_cast<uint64_t>(seg);
+                }
             }
         d.out(entries).out(weighted).end();
     }

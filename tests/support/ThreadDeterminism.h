@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace gluvane::threadcheck {
+namespace gluvane_test {
 
 template <class Compute>
 void expectBitIdenticalOnThreads(const Compute& compute, int threadCount = 6) {
@@ -38,4 +38,4 @@ void expectSameOnThreads(Fn fn, size_t n, int threadCount = 4) {
         threadCount);
 }
 
-}  // namespace gluvane::threadcheck
+}  // namespace gluvane_test
