@@ -2,8 +2,8 @@
 // marks and the fold chain.
 #include "Gluvane/model/Corners.h"
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/SegmentGrid.h"
+#include "Gluvane/model/util/PortableMath.h"
 #include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "FieldTestSupport.h"
 #include "Gluvane/model/Fibers.h"
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <gtest/gtest.h>
 

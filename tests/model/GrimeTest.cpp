@@ -2,7 +2,7 @@
 #include "FieldTestSupport.h"
 #include "Gluvane/model/Grime.h"
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <gtest/gtest.h>
 

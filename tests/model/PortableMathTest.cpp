@@ -2,7 +2,7 @@
 // mantissa long double functions, special values, and the sign and quadrant
 // identities.
 #include "FieldTestSupport.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <gtest/gtest.h>
 

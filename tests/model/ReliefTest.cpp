@@ -2,8 +2,8 @@
 // wrap periodicity of every layer, emboss dots, bubbles, output ranges under
 // degenerate settings and thread determinism.
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
+#include "Gluvane/model/util/PortableMath.h"
 #include "SurfaceTestSupport.h"
 #include "support/ThreadDeterminism.h"
 

@@ -1,8 +1,8 @@
 // Tests of surface shading: the flat-surface highlight, the corner-fold bands,
 // the cut lip, the edge light, the broad sheen, the clamp at 0, wrap
 // periodicity of the band and lip noises, ranges and thread determinism.
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Shading.h"
+#include "Gluvane/model/util/PortableMath.h"
 #include "SurfaceTestSupport.h"
 #include "support/ThreadDeterminism.h"
 
@@ -40,7 +40,7 @@ double gradientLength(SurfaceLook look, const SurfacePoint& pt) {
     look.broadSheen = 0.0;
     look.slopeShading = 0.0;
     look.edgeLight = 0.0;
-    const double shade = shadeSurface(look, pt, nullptr);
+    const double shade = shadeSurface(look, pt).value;
     const double c = 1.0 + (shade - 1.0) / 0.55;
     return std::sqrt(std::max(0.0, 1.0 / (c * c) - 1.0));
 }
@@ -98,8 +98,7 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
         pt.halfWidth = 20.0;
         pt.margin = 100.0;
 
-        double hl = -1.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         const double s = pm::pow(hl / (1.4 * c.amount), 1.0 / std::max(c.hardness, 1.0));
         EXPECT_NEAR(s, 0.8900, 5e-5) << "light " << c.lightDeg << " tangent " << c.tangentDeg;
         EXPECT_NEAR(shade, 1.0 + hl, 1e-12);
@@ -110,10 +109,8 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
 TEST(ShadingTest, FlatSurfaceWithoutSheenIsOne) {
     SurfaceLook look = flatLook();
     SurfacePoint pt;
-    double hl = -1.0;
-    EXPECT_DOUBLE_EQ(shadeSurface(look, pt, &hl), 1.0);
-    EXPECT_EQ(hl, 0.0);
-    EXPECT_DOUBLE_EQ(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(shadeSurface(look, pt).value, 1.0);
+    EXPECT_EQ(shadeSurface(look, pt).highlight, 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -274,9 +271,9 @@ TEST(ShadingTest, CutLipRisesTowardTheEdge) {
     pt.edgeDir = {0.0, 1.0};
     // ly = tangent x lightDir: lightDir (0, 1) lies on the edge's side
     look.lightDir = {0.0, 1.0};
-    EXPECT_LT(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_LT(shadeSurface(look, pt).value, 1.0);
     look.lightDir = {0.0, -1.0};
-    EXPECT_GT(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_GT(shadeSurface(look, pt).value, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,8 +309,7 @@ TEST(ShadingTest, EdgeLight) {
         pt.edgeDir = c.edgeDir;
         pt.atEnd = c.atEnd;
         pt.margin = c.margin;
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         EXPECT_NEAR(hl, c.expected, 1e-12)
             << "edge " << c.edgeDir.x << "," << c.edgeDir.y << " wrap " << c.wrap;
         EXPECT_NEAR(shade, 1.0 + c.expected, 1e-12);
@@ -328,8 +324,8 @@ TEST(ShadingTest, ShadeClampsAtZeroButHighlightStaysNegative) {
     SurfacePoint pt;
     pt.tangent = {1.0, 0.0};
     pt.edgeDir = {0.0, -1.0};
-    double hl = 0.0;
-    EXPECT_EQ(shadeSurface(look, pt, &hl), 0.0);
+    const double hl = shadeSurface(look, pt).highlight;
+    EXPECT_EQ(shadeSurface(look, pt).value, 0.0);
     EXPECT_NEAR(hl, -10.0 / std::sqrt(1.5184), 1e-12);
 }
 
@@ -354,15 +350,14 @@ TEST(ShadingTest, BroadSheen) {
         SurfacePoint pt;
         pt.halfWidth = c.halfWidth;
         pt.d = c.d;
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         const double expected = 0.8 * 0.18 * pm::exp(-0.5 * c.r * c.r);
         EXPECT_NEAR(hl, expected, 1e-12) << "halfWidth " << c.halfWidth << " d " << c.d;
         EXPECT_NEAR(shade, 1.0 + expected, 1e-12);
     }
     SurfaceLook off = flatLook();
     off.broadSheen = -1.0;
-    EXPECT_DOUBLE_EQ(shadeSurface(off, SurfacePoint{}, nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(shadeSurface(off, SurfacePoint{}).value, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,10 +396,9 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
         const double g = std::sqrt(gx * gx + gy * gy);
         const double expected =
             1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
-        double got = -1.0;
-        ASSERT_NEAR(shadeSurface(look, pt, &got), std::max(0.0, expected), 1e-12)
-            << "u " << pt.u << " v " << pt.v;
-        ASSERT_NEAR(got, hl, 1e-12);
+        const Shade got = shadeSurface(look, pt);
+        ASSERT_NEAR(got.value, std::max(0.0, expected), 1e-12) << "u " << pt.u << " v " << pt.v;
+        ASSERT_NEAR(got.highlight, hl, 1e-12);
         steepest = std::max(steepest, g);
     }
     EXPECT_GT(steepest, 0.2);
@@ -427,7 +421,7 @@ TEST(ShadingTest, SlopeShadingIsCapped) {
         ASSERT_NEAR(g, 1.5 * amount, 1e-6);
         SurfaceLook shaded = look;
         shaded.slopeShading = 0.3;
-        EXPECT_NEAR(shadeSurface(look, pt, nullptr) - shadeSurface(shaded, pt, nullptr),
+        EXPECT_NEAR(shadeSurface(look, pt).value - shadeSurface(shaded, pt).value,
                     std::min(0.3 * g, 1.27 * 0.3), 1e-9)
             << "amount " << amount;
     }
@@ -452,7 +446,7 @@ TEST(ShadingTest, RepeatsAfterTheWrapLength) {
         SurfacePoint shifted = pt;
         shifted.u += 517.3;
         shifted.uLocal += 517.3;
-        ASSERT_NEAR(shadeSurface(look, shifted, nullptr), shadeSurface(look, pt, nullptr), 1e-6)
+        ASSERT_NEAR(shadeSurface(look, shifted).value, shadeSurface(look, pt).value, 1e-6)
             << "u " << pt.u << " v " << pt.v;
     }
 }
@@ -501,8 +495,7 @@ TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
         pt.foldFrame = unitAt(360.0 * unit(rng));
         pt.foldInside = pick(rng, {0.0, 1.0}, 0.0, 1.0);
 
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         ASSERT_TRUE(std::isfinite(shade) && shade >= 0.0) << "shade " << shade << " case " << i;
         ASSERT_TRUE(std::isfinite(hl)) << "highlight " << hl << " case " << i;
     }
@@ -528,14 +521,8 @@ TEST(ShadingTest, BitIdenticalOnEveryThread) {
         pt.foldInside = 0.5 + 0.5 * sym(rng);
         pt.foldFrame = unitAt(5.0);
     }
-    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i], nullptr); }, pts.size());
-    expectSameOnThreads(
-        [&](size_t i) {
-            double hl = 0.0;
-            shadeSurface(look, pts[i], &hl);
-            return hl;
-        },
-        pts.size());
+    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i]).value; }, pts.size());
+    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i]).highlight; }, pts.size());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Tests of the straight-strip walk.
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Strips.h"
+#include "Gluvane/model/util/PortableMath.h"
 #include "support/ThreadDeterminism.h"
 
 #include <gtest/gtest.h>

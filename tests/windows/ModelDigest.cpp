@@ -20,11 +20,11 @@
 #include "Gluvane/model/Grime.h"
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
 #include "Gluvane/model/SegmentGrid.h"
 #include "Gluvane/model/Shading.h"
 #include "Gluvane/model/Strips.h"
+#include "Gluvane/model/util/PortableMath.h"
 #include "model/SurfaceTestSupport.h"
 #include "support/Random.h"
 
@@ -294,7 +294,7 @@ void noiseShapes(Digest& d) {
         double e0 = rng.pick({0.0, 1.0}, -2.0, 2.0), e1 = rng.pick({0.0, 1.0}, -2.0, 2.0);
         double x = rng.pick({-1e300, 2147483647.0, -2147483648.0, 2147483648.5, NAN}, -3e9, 3e9);
         d.in(t).in(e0).in(e1).in(x);
-        d.out(fade(t)).out(smoothstep(e0, e1, t)).out(asWord(detail::cellIndex(x)));
+        d.out(fade(t)).out(smoothstep(e0, e1, t)).out(asWord(cellIndex(x)));
         double theta = rng.range(-0.5, 3.5);
         d.in(theta).out(turnRamp(theta)).end();
     }
@@ -324,7 +324,7 @@ void noise1(Digest& d) {
         double lin = rng.range(-0.5, 1.5);
         d.in(x).in(uint64_t{seed}).in(asWord(period)).in(lin);
         d.out(valueNoise1(x, seed, period))
-            .out(detail::valueOctave1(x, seed * kHashG, lin, period));
+            .out(detail::valueOctave1(x, seedKey(seed), lin, period));
         d.end();
     }
 }
@@ -426,9 +426,8 @@ void polylineWobble(Digest& d) {
         double seconds = rng.range(-10.0, 1000.0), rate = rng.pick({0.0, -1.0}, 0.1, 60.0);
         double amp = rng.pick({0.0}, 0.0, 40.0);
         uint32_t seed = rng.u32();
-        double dx = 0.0, dy = 0.0;
-        wobbleOffset(index, seconds, rate, amp, seed, dx, dy);
-        d.in(asWord(index)).in(seconds).in(rate).in(amp).in(uint64_t{seed}).out(dx).out(dy).end();
+        const Vec2 w = wobbleOffset(index, seconds, rate, amp, seed);
+        d.in(asWord(index)).in(seconds).in(rate).in(amp).in(uint64_t{seed}).out(w.x).out(w.y).end();
     }
 }
 
@@ -852,9 +851,8 @@ void shading(Digest& d) {
         p.foldFrame = unitVec(rng);
         p.foldInside = rng.range(-0.2, 1.0);
         d.in(asWord(i % 4)).in(p.u).in(p.v).in(p.d).in(p.halfWidth).in(p.margin);
-        double highlight = 0.0;
-        double shade = shadeSurface(look, p, &highlight);
-        d.out(shade).out(highlight).out(shadeSurface(look, p, nullptr)).end();
+        const Shade shade = shadeSurface(look, p);
+        d.out(shade.value).out(shade.highlight).out(shadeSurface(look, p).value).end();
     }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstddef>
 #include <cstdint>
