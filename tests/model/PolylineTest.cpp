@@ -7,8 +7,10 @@
 #include <set>
 #include <utility>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 void expectVec(Vec2 actual, Vec2 expected, double tol = 1e-12) {
     EXPECT_NEAR(actual.x, expected.x, tol);
@@ -72,7 +74,7 @@ TEST(PolylineBuild, SingleSegmentJoins) {
     }
 }
 
-TEST(PolylineBuild, JointTable) {
+TEST(PolylineBuild, JointsGetMitreDataFoldAndJoinVectors) {
     const double r = std::sqrt(0.5);
     struct Case {
         const char* name;
@@ -256,4 +258,4 @@ TEST(PolylineWobble, OffAndHeldSteps) {
 }
 
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

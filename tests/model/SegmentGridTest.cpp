@@ -67,7 +67,7 @@ TEST(SegmentGridSample, EmptyGridsAnswerNothing) {
     }
 }
 
-TEST(SegmentGridSample, StraightSegmentTable) {
+TEST(SegmentGridSample, StraightSegmentSideCapsAndOvershoot) {
     Fixture f({{0, 0}, {10, 0}}, false, 10);
     struct Case {
         Vec2 p;
@@ -93,7 +93,7 @@ TEST(SegmentGridSample, StraightSegmentTable) {
     }
 }
 
-TEST(SegmentGridSample, CornerShapingTable) {
+TEST(SegmentGridSample, CornerMitreRoundingAndCapBlend) {
     // Right-angle turn at (10, 0); the outer side is up and to the right
     struct Case {
         const char* name;
@@ -219,7 +219,7 @@ TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
     }
 }
 
-TEST(SegmentGridBuild, LayoutAndSettings) {
+TEST(SegmentGridBuild, CellsListTheSegmentsWhoseBoxesTouchThem) {
     Polyline pl = buildPolyline({{0, 0}, {25, 0}, {25, 12}}, false);
     SegmentGrid g;
     g.build(pl, 10, {4, 2, 7, 8, 1});

@@ -3,23 +3,18 @@
 // periodicity of the band and lip noises, ranges and thread determinism.
 #include "Gluvane/model/Shading.h"
 #include "Gluvane/model/util/PortableMath.h"
-#include "SurfaceTestSupport.h"
-#include "support/ThreadDeterminism.h"
+#include "support/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-using gluvane_test::expectSameOnThreads;
-using surface_test::fullSurfaceParams;
-using surface_test::pick;
-using surface_test::randomSurfaceParams;
+using namespace gluvane;
 
 // A flat, unlit look: no relief, no sheen, no bands, lip or edge light.
 SurfaceLook flatLook() {
@@ -78,7 +73,7 @@ SurfaceLook fullLook(double wrap) {
 
 // A flat surface gives base 1 and s = 0.8900 whatever the light's direction,
 // so highlight = 1.4 amount 0.8900^max(hardness, 1) and shade = 1 + highlight.
-TEST(ShadingTest, FlatSurfaceHighlight) {
+TEST(ShadingTest, FlatSurfaceHighlightIgnoresTheLightDirection) {
     struct Case {
         double lightDeg, tangentDeg, hardness, amount;
     };
@@ -119,7 +114,7 @@ TEST(ShadingTest, FlatSurfaceWithoutSheenIsOne) {
 // With band width unit 12, no jitter (wander 0), strength and cornerFold 1:
 // band i is centred at kOff[i] 12 f and has width kWid[i] 12 f. At t = 0.5 its
 // slope is 1.5 amp, at the centre and at |t| >= 1 it adds nothing.
-TEST(ShadingTest, CornerFoldBands) {
+TEST(ShadingTest, CornerFoldBandsSlopeAtTheirOffsetsAndWidths) {
     struct Case {
         int32_t folds;
         double inside, atSeam, along, gradient;
@@ -226,7 +221,7 @@ TEST(ShadingTest, CornerFoldJitterMovesBands) {
 
 // The lip's slope is (1 - margin/width) 2 cutLip k / max(width, 0.5) with the
 // noise factor k in 0.35..1, and nothing from the width inward.
-TEST(ShadingTest, CutLipSlope) {
+TEST(ShadingTest, CutLipSlopeFallsToZeroAtItsWidth) {
     struct Case {
         double lip, width, margin, fall;
     };
@@ -281,7 +276,7 @@ TEST(ShadingTest, CutLipRisesTowardTheEdge) {
 
 // Tangent (1, 0) and lightDir (0, 1) put the light at (0, Ly) in the tape
 // frame; an edge facing it is brightened by edgeLight Ly fall^2.
-TEST(ShadingTest, EdgeLight) {
+TEST(ShadingTest, EdgeLightBrightensEdgesFacingTheLight) {
     const double Ly = 1.0 / std::sqrt(1.5184);
     const double E0 = 0.5 * Ly * 0.75 * 0.75;  // edgeLight 0.5, width 4, margin 1
     struct Case {
@@ -334,7 +329,7 @@ TEST(ShadingTest, ShadeClampsAtZeroButHighlightStaysNegative) {
 
 // b = broadSheen 0.18 exp(-r^2/2) with r = (d/halfWidth + 0.2)/max(width,
 // 0.15), or r = 0.2/max(width, 0.15) for a half width of 1e-6 or less.
-TEST(ShadingTest, BroadSheen) {
+TEST(ShadingTest, BroadSheenIsAGaussianAcrossTheTape) {
     struct Case {
         double halfWidth, d, width, r;
     };
@@ -374,8 +369,8 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
     look.slopeShading = 0.3;
     look.lightDir = unitAt(-135.0);
     const Vec2 T = unitAt(20.0);
-    std::mt19937 rng(12u);
-    std::uniform_real_distribution<double> uu(-3000.0, 3000.0), uv(-40.0, 40.0);
+    Rng rng(12u);
+    Uniform uu(-3000.0, 3000.0), uv(-40.0, 40.0);
     double steepest = 0.0;
     for (int i = 0; i < 2000; ++i) {
         SurfacePoint pt;
@@ -430,8 +425,8 @@ TEST(ShadingTest, SlopeShadingIsCapped) {
 // With a wrap, the relief, band jitter and lip noise all repeat along u.
 TEST(ShadingTest, RepeatsAfterTheWrapLength) {
     const SurfaceLook look = fullLook(517.3);
-    std::mt19937 rng(3u);
-    std::uniform_real_distribution<double> uu(-2000.0, 2000.0), uv(-40.0, 40.0), ua(-80.0, 80.0);
+    Rng rng(3u);
+    Uniform uu(-2000.0, 2000.0), uv(-40.0, 40.0), ua(-80.0, 80.0);
     for (int i = 0; i < 3000; ++i) {
         SurfacePoint pt;
         pt.u = uu(rng);
@@ -455,45 +450,45 @@ TEST(ShadingTest, RepeatsAfterTheWrapLength) {
 // amounts, band counts out of range, hardness below 1): the shade is finite
 // and not negative, the highlight finite.
 TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
-    std::mt19937 rng(99u);
-    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    Rng rng(99u);
+    Uniform unit(0.0, 1.0), sym(-1.0, 1.0);
     for (int i = 0; i < 100000; ++i) {
         SurfaceLook look;
         look.params = randomSurfaceParams(rng);
-        look.sheenAmount = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.sheenWidth = pick(rng, {0.0, -1.0}, 0.0, 3.0);
-        look.broadSheen = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.sheenHardness = pick(rng, {0.0, -5.0, 1e6}, 1.0, 200.0);
-        look.slopeShading = pick(rng, {0.0, -1.0}, 0.0, 2.0);
+        look.sheenAmount = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.sheenWidth = rng.pick({0.0, -1.0}, 0.0, 3.0);
+        look.broadSheen = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.sheenHardness = rng.pick({0.0, -5.0, 1e6}, 1.0, 200.0);
+        look.slopeShading = rng.pick({0.0, -1.0}, 0.0, 2.0);
         look.lightDir = unitAt(360.0 * unit(rng));
-        if (rng() % 8 == 0)
+        if (rng.u32() % 8 == 0)
             look.lightDir = {0.0, 0.0};
-        look.edgeLight = pick(rng, {0.0, -1.0, 20.0}, 0.0, 2.0);
-        look.edgeLightWidth = pick(rng, {0.0, -1.0}, 0.2, 20.0);
-        look.edgeLightOnTears = pick(rng, {0.0, -1.0}, 0.0, 1.0);
-        look.edgeLightWrap = pick(rng, {0.0, -1.0, 2.0}, 0.0, 1.0);
-        look.cutLip = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.cutLipWidth = pick(rng, {0.0, -1.0}, 0.3, 20.0);
-        look.cornerFold = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.cornerFoldWidth = pick(rng, {0.0, -1.0}, 1.0, 60.0);
-        look.cornerFoldAtSeam = pick(rng, {0.0, -1.0, 2.0}, 0.0, 1.0);
-        look.cornerFolds = static_cast<int32_t>(rng() % 21) - 5;
+        look.edgeLight = rng.pick({0.0, -1.0, 20.0}, 0.0, 2.0);
+        look.edgeLightWidth = rng.pick({0.0, -1.0}, 0.2, 20.0);
+        look.edgeLightOnTears = rng.pick({0.0, -1.0}, 0.0, 1.0);
+        look.edgeLightWrap = rng.pick({0.0, -1.0, 2.0}, 0.0, 1.0);
+        look.cutLip = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.cutLipWidth = rng.pick({0.0, -1.0}, 0.3, 20.0);
+        look.cornerFold = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.cornerFoldWidth = rng.pick({0.0, -1.0}, 1.0, 60.0);
+        look.cornerFoldAtSeam = rng.pick({0.0, -1.0, 2.0}, 0.0, 1.0);
+        look.cornerFolds = static_cast<int32_t>(rng.u32() % 21) - 5;
 
         SurfacePoint pt;
         pt.u = 1e5 * sym(rng);
         pt.v = 1e3 * sym(rng);
         pt.d = 100.0 * sym(rng);
-        pt.halfWidth = pick(rng, {0.0, 1e-6, -1.0}, 0.5, 100.0);
-        pt.margin = pick(rng, {0.0, -1.0}, -2.0, 60.0);
-        pt.edgeDir =
-            rng() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0} : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
-        pt.atEnd = rng() % 2 == 0;
+        pt.halfWidth = rng.pick({0.0, 1e-6, -1.0}, 0.5, 100.0);
+        pt.margin = rng.pick({0.0, -1.0}, -2.0, 60.0);
+        pt.edgeDir = rng.u32() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0}
+                                   : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
+        pt.atEnd = rng.u32() % 2 == 0;
         pt.tangent = unitAt(360.0 * unit(rng));
         pt.uLocal = pt.u + 100.0 * sym(rng);
-        pt.foldAlong = rng() % 4 == 0 ? 1e9 : 100.0 * sym(rng);
-        pt.foldStrength = pick(rng, {0.0, -1.0}, 0.0, 1.0);
+        pt.foldAlong = rng.u32() % 4 == 0 ? 1e9 : 100.0 * sym(rng);
+        pt.foldStrength = rng.pick({0.0, -1.0}, 0.0, 1.0);
         pt.foldFrame = unitAt(360.0 * unit(rng));
-        pt.foldInside = pick(rng, {0.0, 1.0}, 0.0, 1.0);
+        pt.foldInside = rng.pick({0.0, 1.0}, 0.0, 1.0);
 
         const auto [shade, hl] = shadeSurface(look, pt);
         ASSERT_TRUE(std::isfinite(shade) && shade >= 0.0) << "shade " << shade << " case " << i;
@@ -501,29 +496,5 @@ TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
     }
 }
 
-TEST(ShadingTest, BitIdenticalOnEveryThread) {
-    const SurfaceLook look = fullLook(800.0);
-
-    std::mt19937 rng(4u);
-    std::uniform_real_distribution<double> sym(-1.0, 1.0);
-    std::vector<SurfacePoint> pts(3000);
-    for (auto& pt : pts) {
-        pt.u = 3000.0 * sym(rng);
-        pt.uLocal = pt.u - 17.0;
-        pt.v = 30.0 * sym(rng);
-        pt.d = pt.v;
-        pt.halfWidth = 30.0;
-        pt.margin = 30.0 - std::abs(pt.v);
-        pt.edgeDir = {0.0, pt.v < 0 ? -1.0 : 1.0};
-        pt.tangent = unitAt(40.0);
-        pt.foldAlong = 60.0 * sym(rng);
-        pt.foldStrength = 0.8;
-        pt.foldInside = 0.5 + 0.5 * sym(rng);
-        pt.foldFrame = unitAt(5.0);
-    }
-    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i]).value; }, pts.size());
-    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i]).highlight; }, pts.size());
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -3,6 +3,7 @@
 // standard libraries).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -34,8 +35,30 @@ public:
         return range(lo, hi);
     }
 
+    // One of `values` with probability `chance`, else `otherwise`.
+    template <typename T, size_t N>
+    T sometimes(double chance, const T (&values)[N], T otherwise) {
+        if (unit() >= chance)
+            return otherwise;
+        return values[next() % N];
+    }
+
 private:
     uint64_t state_;
+};
+
+// Uniform doubles in lo..hi from an Rng: Uniform u(lo, hi); u(rng).
+struct Uniform {
+    Uniform(double low, double high) : lo(low), hi(high) {}
+    double operator()(Rng& rng) const { return rng.range(lo, hi); }
+    double lo, hi;
+};
+
+// Uniform integers in lo..hi, both included, from an Rng.
+struct UniformInt {
+    UniformInt(int32_t low, int32_t high) : lo(low), hi(high) {}
+    int32_t operator()(Rng& rng) const { return rng.integer(lo, hi); }
+    int32_t lo, hi;
 };
 
 }  // namespace gluvane_test
