@@ -68,6 +68,121 @@ struct Layout {
     }
 };
 
+// The best candidate of a scan, plus the two smallest in-wedge distances for
+// the inner-corner smoothing.
+struct Scan {
+    double best = 0.0;
+    int32_t bestK = -1;
+    bool bestWedge = false;
+    double bestT = 0.0, bestSide = 0.0;
+    double minA = 1e18, minB = 1e18;
+    int32_t idxA = -1, idxB = -1;
+};
+
+// Visits the segments of one cell in list order.
+inline void scanCell(const Polyline& pl, const GridCorners& corners, CellSegments list, Vec2 p,
+                     Scan& scan) {
+    for (int32_t k : list) {
+        const SegInfo& sg = pl.segs[static_cast<size_t>(k)];
+        const Vec2 P0 = pl.points[static_cast<size_t>(k)].pos;
+        const Vec2 P1 = pl.points[static_cast<size_t>(k) + 1].pos;
+        const Vec2 e = P1 - P0;
+        const Vec2 rel = p - P0;
+
+        // True distance to the segment
+        double L2 = dot(e, e);
+        double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
+        double tc = std::clamp(t, 0.0, 1.0);
+        Vec2 off = p - (P0 + tc * e);
+        double D2 = dot(off, off);
+        double param = tc;
+
+        // In the wedge: distance to the line, blended into the true distance
+        // far beyond the segment's end
+        bool wedge = dot(sg.joinIn, rel) >= 0.0 && dot(sg.joinOut, p - P1) <= 0.0;
+        if (wedge) {
+            double lineD = std::abs(cross(sg.dir, rel));
+            if (D2 > lineD * lineD) {
+                double trueD = std::sqrt(D2);
+                const double c0 = corners.capBlendStart, c1 = corners.capBlendEnd;
+                if (trueD > c0) {
+                    double w = std::min(1.0, (trueD - c0) / (c1 - c0));
+                    lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
+                }
+                D2 = lineD * lineD;
+                param = t;
+            }
+            if (D2 < scan.minA) {
+                scan.minB = scan.minA;
+                scan.idxB = scan.idxA;
+                scan.minA = D2;
+                scan.idxA = k;
+            } else if (D2 < scan.minB) {
+                scan.minB = D2;
+                scan.idxB = k;
+            }
+        }
+
+        // Ties: a wedge candidate displaces one outside its wedge
+        double tol = (D2 + scan.best + 1.0) * 1e-9;
+        if (D2 < scan.best - tol || (wedge && !scan.bestWedge && D2 < scan.best + tol)) {
+            scan.best = D2;
+            scan.bestK = k;
+            scan.bestWedge = wedge;
+            scan.bestT = param;
+            scan.bestSide = cross(sg.dir, rel);
+        }
+    }
+}
+
+// The best squared distance, lowered by the smooth minimum of two adjacent
+// in-wedge segments.
+inline double smoothInnerCorner(const Polyline& pl, double rIn, const Scan& scan) {
+    if (!(scan.minB < 1e17 && scan.bestWedge && rIn > 1e-6))
+        return scan.best;
+    const int32_t nseg = static_cast<int32_t>(segmentCount(pl));
+    const int32_t lo = std::min(scan.idxA, scan.idxB), hi = std::max(scan.idxA, scan.idxB);
+    const bool adjacent = hi - lo == 1 || (pl.closed && nseg >= 2 && lo == 0 && hi == nseg - 1);
+    if (!adjacent)
+        return scan.best;
+    double a = std::sqrt(scan.minA), b = std::sqrt(scan.minB);
+    double h = std::max(0.0, (rIn - std::abs(a - b)) / rIn);
+    double m = std::min(a, b) - rIn * h * h * 0.25;
+    return std::min(scan.best, m * m);
+}
+
+// The distance, rounded at the mitred joints at either end of the segment.
+inline double roundOuterCorner(const GridCorners& corners, const PolyPoint& A, const PolyPoint& B,
+                               Vec2 p, double dist) {
+    const double hw = corners.halfWidth, ro = corners.outerRadius;
+    if (!(ro > 0.0 && hw > 0.0))
+        return dist;
+    for (const PolyPoint* q : {&A, &B}) {
+        double c = q->mitreCos;
+        if (c < 1e-6)
+            continue;
+        Vec2 C = q->pos + ((hw - ro) / c) * q->mitreDir;
+        Vec2 pc = p - C;
+        double r = len(pc);
+        if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c)
+            dist = std::max(dist, r + hw - ro);
+    }
+    return dist;
+}
+
+// How far p lies before the start or past the end of an open polyline.
+inline double overshoot(const Polyline& pl, size_t k, double t, Vec2 p) {
+    if (pl.closed)
+        return 0.0;
+    const size_t last = segmentCount(pl) - 1;
+    double o = 0.0;
+    if (k == 0 && t <= 0.0)
+        o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
+    else if (k == last && t >= 1.0)
+        o = dot(p - pl.points[last + 1].pos, pl.segs[last].dir);
+    return o > 0.0 ? o : 0.0;
+}
+
 }  // namespace
 
 void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& corners) {
@@ -157,107 +272,6 @@ bool SegmentGrid::inWindow(double x, double y) const {
            y <= line_->bboxMax.y + reach_;
 }
 
-void SegmentGrid::scanCell(int32_t col, int32_t row, Vec2 p, Scan& scan) const {
-    const Polyline& pl = *line_;
-    for (int32_t k : segmentsIn(col, row)) {
-        const SegInfo& sg = pl.segs[static_cast<size_t>(k)];
-        const Vec2 P0 = pl.points[static_cast<size_t>(k)].pos;
-        const Vec2 P1 = pl.points[static_cast<size_t>(k) + 1].pos;
-        const Vec2 e = P1 - P0;
-        const Vec2 rel = p - P0;
-
-        // True distance to the segment
-        double L2 = dot(e, e);
-        double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
-        double tc = std::clamp(t, 0.0, 1.0);
-        Vec2 off = p - (P0 + tc * e);
-        double D2 = dot(off, off);
-        double param = tc;
-
-        // In the wedge: distance to the line, blended into the true distance
-        // far beyond the segment's end
-        bool wedge = dot(sg.joinIn, rel) >= 0.0 && dot(sg.joinOut, p - P1) <= 0.0;
-        if (wedge) {
-            double lineD = std::abs(cross(sg.dir, rel));
-            if (D2 > lineD * lineD) {
-                double trueD = std::sqrt(D2);
-                const double c0 = corners_.capBlendStart, c1 = corners_.capBlendEnd;
-                if (trueD > c0) {
-                    double w = std::min(1.0, (trueD - c0) / (c1 - c0));
-                    lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
-                }
-                D2 = lineD * lineD;
-                param = t;
-            }
-            if (D2 < scan.minA) {
-                scan.minB = scan.minA;
-                scan.idxB = scan.idxA;
-                scan.minA = D2;
-                scan.idxA = k;
-            } else if (D2 < scan.minB) {
-                scan.minB = D2;
-                scan.idxB = k;
-            }
-        }
-
-        // Ties: a wedge candidate displaces one outside its wedge
-        double tol = (D2 + scan.best + 1.0) * 1e-9;
-        if (D2 < scan.best - tol || (wedge && !scan.bestWedge && D2 < scan.best + tol)) {
-            scan.best = D2;
-            scan.bestK = k;
-            scan.bestWedge = wedge;
-            scan.bestT = param;
-            scan.bestSide = cross(sg.dir, rel);
-        }
-    }
-}
-
-double SegmentGrid::smoothInnerCorner(const Scan& scan) const {
-    const double rIn = corners_.innerRadius;
-    if (!(scan.minB < 1e17 && scan.bestWedge && rIn > 1e-6))
-        return scan.best;
-    const int32_t nseg = static_cast<int32_t>(segmentCount(*line_));
-    const int32_t lo = std::min(scan.idxA, scan.idxB), hi = std::max(scan.idxA, scan.idxB);
-    const bool adjacent = hi - lo == 1 || (line_->closed && nseg >= 2 && lo == 0 && hi == nseg - 1);
-    if (!adjacent)
-        return scan.best;
-    double a = std::sqrt(scan.minA), b = std::sqrt(scan.minB);
-    double h = std::max(0.0, (rIn - std::abs(a - b)) / rIn);
-    double m = std::min(a, b) - rIn * h * h * 0.25;
-    return std::min(scan.best, m * m);
-}
-
-double SegmentGrid::roundOuterCorner(const PolyPoint& A, const PolyPoint& B, Vec2 p,
-                                     double dist) const {
-    const double hw = corners_.halfWidth, ro = corners_.outerRadius;
-    if (!(ro > 0.0 && hw > 0.0))
-        return dist;
-    for (const PolyPoint* q : {&A, &B}) {
-        double c = q->mitreCos;
-        if (c < 1e-6)
-            continue;
-        Vec2 C = q->pos + ((hw - ro) / c) * q->mitreDir;
-        Vec2 pc = p - C;
-        double r = len(pc);
-        if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c)
-            dist = std::max(dist, r + hw - ro);
-    }
-    return dist;
-}
-
-double SegmentGrid::overshoot(size_t k, double t, Vec2 p) const {
-    const Polyline& pl = *line_;
-    if (pl.closed)
-        return 0.0;
-    const size_t last = segmentCount(pl) - 1;
-    double o = 0.0;
-    if (k == 0 && t <= 0.0)
-        o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
-    else if (k == last && t >= 1.0)
-        o = dot(p - pl.points[last + 1].pos, pl.segs[last].dir);
-    return o > 0.0 ? o : 0.0;
-}
-
 Sample SegmentGrid::sample(double x, double y) const {
     // Outside the window, or nothing to query
     Sample out;
@@ -274,10 +288,10 @@ Sample SegmentGrid::sample(double x, double y) const {
     scan.best = reach_ * reach_;
     for (int32_t r = cy - 1; r <= cy + 1; ++r)
         for (int32_t c = cx - 1; c <= cx + 1; ++c)
-            scanCell(c, r, p, scan);
+            scanCell(pl, corners_, segmentsIn(c, r), p, scan);
     if (scan.bestK < 0)
         return out;
-    const double best = smoothInnerCorner(scan);
+    const double best = smoothInnerCorner(pl, corners_.innerRadius, scan);
 
     // Arc position and side
     const size_t k = static_cast<size_t>(scan.bestK);
@@ -290,13 +304,13 @@ Sample SegmentGrid::sample(double x, double y) const {
         side = cross(e, p - (A.pos + scan.bestT * e));
 
     // Distance, rounded at the mitred joints at either end
-    const double dist = roundOuterCorner(A, B, p, std::sqrt(best));
+    const double dist = roundOuterCorner(corners_, A, B, p, std::sqrt(best));
     out.d = side >= 0.0 ? dist : -dist;
     out.valid = true;
     out.tangent = pl.segs[k].dir;
     out.seg = scan.bestK;
     out.t = scan.bestT;
-    out.overshoot = overshoot(k, scan.bestT, p);
+    out.overshoot = overshoot(pl, k, scan.bestT, p);
     return out;
 }
 

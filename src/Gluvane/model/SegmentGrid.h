@@ -69,23 +69,7 @@ public:
     [[nodiscard]] CellSegments segmentsIn(int32_t col, int32_t row) const;
 
 private:
-    // The best candidate of a scan, plus the two smallest in-wedge distances
-    // for the inner-corner smoothing.
-    struct Scan {
-        double best = 0.0;
-        int32_t bestK = -1;
-        bool bestWedge = false;
-        double bestT = 0.0, bestSide = 0.0;
-        double minA = 1e18, minB = 1e18;
-        int32_t idxA = -1, idxB = -1;
-    };
-
     [[nodiscard]] bool inWindow(double x, double y) const;
-    void scanCell(int32_t col, int32_t row, Vec2 p, Scan& scan) const;
-    [[nodiscard]] double smoothInnerCorner(const Scan& scan) const;
-    [[nodiscard]] double roundOuterCorner(const PolyPoint& A, const PolyPoint& B, Vec2 p,
-                                          double dist) const;
-    [[nodiscard]] double overshoot(size_t k, double t, Vec2 p) const;
 
     const Polyline* line_ = nullptr;  // indexed polyline, not owned
     double cell_ = 1.0;               // side of one square cell, pixels
