@@ -26,7 +26,7 @@ using namespace gluvane;
 // M 160 760 C 560 160 1360 1000 1760 320, flattened as path acquisition does.
 std::vector<Vec2> TypicalPath() {
     std::vector<Vec2> pts{{160, 760}};
-    detail::flattenRec({160, 760}, {560, 160}, {1360, 1000}, {1760, 320}, 0.25, 0, pts);
+    flattenCubic({160, 760}, {560, 160}, {1360, 1000}, {1760, 320}, 0.25, pts);
     return pts;
 }
 
@@ -71,7 +71,7 @@ void RunGeometry(benchmark::State& state, const std::vector<Vec2>& pts) {
         DefaultTape(ctx, static_cast<int32_t>(state.range(0)));
         SetupGeometry(ctx, pts, false);
         held = HeapInUse() - start;
-        cells = static_cast<double>(ctx.grid.cells.size());
+        cells = static_cast<double>(ctx.grid.cellCount());
         benchmark::DoNotOptimize(ctx.valid);
     }
     state.counters["cells"] = cells;
@@ -131,7 +131,7 @@ void RunFrame(benchmark::State& state, HostFrame& frame) {
             SetupGeometry(ctx, path.points, path.closed);
         held = HeapInUse() - start;
         points = static_cast<double>(path.points.size());
-        cells = static_cast<double>(ctx.grid.cells.size());
+        cells = static_cast<double>(ctx.grid.cellCount());
         benchmark::DoNotOptimize(ctx.valid);
     }
     state.counters["points"] = points;

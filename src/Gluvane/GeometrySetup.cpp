@@ -5,6 +5,7 @@
 #include "Gluvane/GeometrySetup.h"
 
 #include "Gluvane/model/Noise.h"
+#include "Gluvane/model/util/Hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,32 +17,14 @@ namespace {
 
 constexpr int32_t kMaxCuts = 256;
 constexpr int32_t kMaxStrips = 256;
-constexpr uint32_t kGolden = 0x9e3779b9u;
 
 // Segment grid ---------------------------------------------------------------
 // The one place that builds the grid and gives it its corner settings.
 
-struct GridCorners {
-    double halfWidth;
-    double outerRadius;
-    double capBlendStart;
-    double capBlendEnd;
-    double innerRadius;
-};
-
-void BuildGrid(SegmentGrid& grid, const Polyline& line, double reach, const GridCorners& c) {
-    grid.build(line, reach);
-    grid.halfWidth = c.halfWidth;
-    grid.outerRadius = c.outerRadius;
-    grid.capBlendStart = c.capBlendStart;
-    grid.capBlendEnd = c.capBlendEnd;
-    grid.innerRadius = c.innerRadius;
-}
-
 // The grid indexes a polyline with at least two points, a length and a cell.
 bool GridHolds(const SegmentGrid& grid) {
-    return grid.line && grid.line->points.size() >= 2 && grid.line->length > 0.0 &&
-           !grid.cells.empty();
+    return grid.line() && grid.line()->points.size() >= 2 && grid.line()->length > 0.0 &&
+           grid.cellCount() > 0;
 }
 
 // Equal pieces ---------------------------------------------------------------
@@ -49,7 +32,7 @@ bool GridHolds(const SegmentGrid& grid) {
 // Arc-length positions of the cuts, non-decreasing.
 std::vector<double> CutPositions(const BandContext& ctx) {
     std::vector<double> cuts;
-    const uint32_t S = ctx.pieceSeed * kGolden;
+    const uint32_t S = seedKey(ctx.pieceSeed);
     double pos = 0.0;
     for (int32_t i = 0; i < kMaxCuts; ++i) {
         pos = pos + ctx.pieceLength *
@@ -191,7 +174,7 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
     corners.capBlendEnd =
         std::max(corners.capBlendStart + 1.0, std::min(1.8 * corners.capBlendStart, 0.92 * reach));
     corners.innerRadius = std::max(0.0, ctx.cornerRadius * hw * 0.9);
-    BuildGrid(ctx.grid, ctx.polyline, reach, corners);
+    ctx.grid.build(ctx.polyline, reach, corners);
 
     // Validity
     ctx.valid = GridHolds(ctx.grid);

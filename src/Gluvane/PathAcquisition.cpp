@@ -153,9 +153,7 @@ bool FlattenOutline(const AEGP_MaskOutlineSuite5* masks, AEGP_MaskOutlineValH ou
     std::vector<Vec2>& points = out.points;
     points.reserve(static_cast<std::size_t>(std::min(kPointsPerSegment * n, kMaxReserve)));
     const auto wobbleOf = [&](A_long i) {
-        Vec2 w;
-        wobbleOffset(i, seconds, rate, wobbleAmp, static_cast<uint32_t>(seed), w.x, w.y);
-        return w;
+        return wobbleOffset(i, seconds, rate, wobbleAmp, static_cast<uint32_t>(seed));
     };
     const auto readVertex = [&](A_long i, AEGP_MaskVertex& v) {
         std::memset(&v, 0, sizeof(v));
@@ -185,7 +183,7 @@ bool FlattenOutline(const AEGP_MaskOutlineSuite5* masks, AEGP_MaskOutlineValH ou
         const Vec2 p3 = Place(pl, cur.x, cur.y, wCur);
         if (!IsFinite(c1) || !IsFinite(c2) || !IsFinite(p3))
             return false;
-        detail::flattenRec(p0, c1, c2, p3, 0.25, 0, points);
+        flattenCubic(p0, c1, c2, p3, 0.25, points);
         if (points.size() > kMaxPathPoints)
             return false;
         prev = cur;

@@ -7,7 +7,9 @@
 #include "Gluvane/ParamValues.h"
 #include "Gluvane/PreRender.h"
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/Constants.h"
+#include "Gluvane/model/util/Hash.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +17,6 @@
 namespace gluvane {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kGolden = 0x9e3779b9u;
 
 using Defs = RenderDefs;
 
@@ -79,7 +78,7 @@ void SetupEdges(BandContext& ctx, const Defs& defs, double ms, double ds, double
                                 SeedPlus(seed, 401), SeedPlus(seed, 503), SeedPlus(seed, 601)});
 
     // Per-seed tear shape, alike for both layers
-    const uint32_t K = SeedPlus(seed, 5501) * kGolden;
+    const uint32_t K = seedKey(SeedPlus(seed, 5501));
     const double u11 = hashUnit(K ^ 11u), u23 = hashUnit(K ^ 23u);
     const double u37 = hashUnit(K ^ 37u), u53 = hashUnit(K ^ 53u);
 

@@ -53,13 +53,13 @@ TEST_F(GeometrySetupTest, DefaultGridSettings) {
     auto ctx = defaultContext();
     SetupGeometry(*ctx, {{160, 760}, {960, 760}}, false);
     ASSERT_TRUE(ctx->valid);
-    EXPECT_DOUBLE_EQ(ctx->grid.reach, 210.4);
-    EXPECT_DOUBLE_EQ(ctx->grid.halfWidth, 100.0);
-    EXPECT_DOUBLE_EQ(ctx->grid.capBlendStart, 450.0);
-    EXPECT_DOUBLE_EQ(ctx->grid.capBlendEnd, 451.0);
-    EXPECT_NEAR(ctx->grid.outerRadius, 10.6, 1e-5);
-    EXPECT_DOUBLE_EQ(ctx->grid.innerRadius, 0.0);
-    EXPECT_EQ(ctx->grid.line, &ctx->polyline);
+    EXPECT_DOUBLE_EQ(ctx->grid.reach(), 210.4);
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().halfWidth, 100.0);
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().capBlendStart, 450.0);
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().capBlendEnd, 451.0);
+    EXPECT_NEAR(ctx->grid.corners().outerRadius, 10.6, 1e-5);
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().innerRadius, 0.0);
+    EXPECT_EQ(ctx->grid.line(), &ctx->polyline);
     EXPECT_DOUBLE_EQ(ctx->length, 800.0);
     EXPECT_TRUE(ctx->hasEnds);
     EXPECT_DOUBLE_EQ(ctx->visibleFrom, 0.0);
@@ -69,8 +69,9 @@ TEST_F(GeometrySetupTest, DefaultGridSettings) {
     ctx = defaultContext();
     ctx->cornerRadius = 1.0;
     SetupGeometry(*ctx, {{160, 760}, {960, 760}}, false);
-    EXPECT_DOUBLE_EQ(ctx->grid.capBlendStart, 110.0);
-    EXPECT_DOUBLE_EQ(ctx->grid.capBlendEnd, std::max(111.0, std::min(198.0, 0.92 * 210.4)));
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().capBlendStart, 110.0);
+    EXPECT_DOUBLE_EQ(ctx->grid.corners().capBlendEnd,
+                     std::max(111.0, std::min(198.0, 0.92 * 210.4)));
 }
 
 TEST_F(GeometrySetupTest, DegeneratePathsStayInvalid) {

@@ -249,9 +249,9 @@ TEST_F(PresetsTest, OtherParametersAndMaterialsOutOfRangeDoNothing) {
             EXPECT_TRUE(sameParam(param(i), before[static_cast<std::size_t>(i)])) << i;
     }
 
-    // A host that sends no extra record gets success, not a crash.
+    // A host that sends no extra record gets an internal error, not a crash.
     PF_OutData out = filledOutData();
-    EXPECT_EQ(host().send(PF_Cmd_USER_CHANGED_PARAM, out, nullptr), PF_Err_NONE);
+    EXPECT_EQ(host().send(PF_Cmd_USER_CHANGED_PARAM, out, nullptr), PF_Err_INTERNAL);
     EXPECT_TRUE(sameBytes(out, filledOutData()));
 }
 
