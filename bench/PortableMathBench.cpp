@@ -1,6 +1,6 @@
 // Per-call cost of the portable transcendental functions, each next to the C
 // library's, over the ranges the model uses them.
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -105,9 +105,7 @@ void BM_ShadeSurface(benchmark::State& state) {
     }
     size_t i = 0;
     for (auto _ : state) {
-        double hl = 0.0;
-        benchmark::DoNotOptimize(shadeSurface(look, pts[i++ & 4095], &hl));
-        benchmark::DoNotOptimize(hl);
+        benchmark::DoNotOptimize(shadeSurface(look, pts[i++ & 4095]));
     }
     state.SetItemsProcessed(state.iterations());
 }

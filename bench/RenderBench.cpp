@@ -7,8 +7,8 @@
 #include "Gluvane/SmartRender.h"
 #include "TapeScene.h"
 #include "host/Frame.h"
+#include "host/FrameHost.h"
 #include "host/Host.h"
-#include "host/Project.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,27 +100,9 @@ BENCHMARK(BM_PixelBeyondReach)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->U
 host::Host& frameHost() {
     static host::Host h(GLUVANE_PLUGIN_PATH);
     static const bool ready = [] {
-        host::Project& project = h.project();
-        auto comp = std::make_unique<host::Composition>();
-        comp->name = "Tape";
-        comp->width = 1920;
-        comp->height = 1080;
-        auto layer = std::make_unique<host::Layer>();
-        layer->name = "Shape Layer 1";
-        auto contents = std::make_unique<host::Stream>();
-        contents->matchName = "ADBE Root Vectors Group";
-        contents->group = true;
-        auto shape = std::make_unique<host::Stream>();
-        shape->matchName = "ADBE Vector Shape";
-        host::Outline outline;
-        outline.vertices = {{-800, 220, 0, 0, 400, -600}, {800, -220, -400, 680, 0, 0}};
-        shape->outline.keys.push_back({0, outline});
-        contents->children.push_back(std::move(shape));
-        layer->root.children.push_back(std::move(contents));
-        project.effectLayer = layer.get();
-        comp->layers.push_back(std::move(layer));
-        project.effectComposition = comp.get();
-        project.compositions.push_back(std::move(comp));
+        host::addShapeLayer(
+            h.project(),
+            {{0, host::cubicOutline(160, 760, {{560, 160, 1360, 1000, 1760, 320}}, 1920, 1080)}});
         return host::setUpEffect(h) == PF_Err_NONE;
     }();
     if (!ready)
@@ -142,6 +124,10 @@ void BM_HostFrame(benchmark::State& state) {
             return;
         }
         benchmark::DoNotOptimize(frame.output.get());
+        state.PauseTiming();
+        if (const char* path = std::getenv("GLUVANE_FRAME_PPM"))
+            writePpm(*frame.output, path);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_HostFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,7 +25,8 @@ struct FrameRequest {
     // what the effect can draw.
     std::optional<PF_LRect> region;
     unsigned threads = 0;  // iterate threads; 0: as many as the machine has
-    // Artwork layer pixels at full resolution; none: no artwork layer.
+    // The pixels of the layer that the Artwork Layer parameter points at
+    // (Host::setLayerParam), at full resolution; served at the downsample.
     const World* artwork = nullptr;
     // Every channel of the output is set to this before the render (NaN
     // shows pixels that the effect leaves unwritten).

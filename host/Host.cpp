@@ -28,6 +28,15 @@ Host* Host::current() {
     return t_current;
 }
 
+// Frame set-up: a command's current host for tests
+Host::CommandScope::CommandScope(Host& host) : previous_(t_current) {
+    t_current = &host;
+}
+
+Host::CommandScope::~CommandScope() {
+    t_current = previous_;
+}
+
 Host::Host(const std::string& pluginPath)
     : effectRef_(new PF_ProgressInfo_{this}), registrationHandle_(new PF_PluginData_{this}) {
     Callbacks::offerSuites(suites_);

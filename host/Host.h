@@ -18,12 +18,14 @@
 
 #include "PF_Effect.h"
 #include "PF_Suites.h"
+#include "host/FrameHost.h"
 #include "host/PluginLibrary.h"
 #include "host/Project.h"
 #include "host/SuiteRegistry.h"
 #include "host/World.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,12 +73,40 @@ struct ParamUIUpdate {
     PF_ParamDef def{};
 };
 
+// Changed parameters and the Create button ----------------------------------
+
+// One call of the AEGP interface, layer, comp, item and undo functions: the
+// function and its arguments as text (objects by their names, e.g.
+// `AEGP_AddLayer(item "Art", comp "Main")`), and what it returned.
+struct AegpCall {
+    std::string text;
+    A_Err result = A_Err_NONE;
+};
+
+// A fault of one AEGP function: it fails with `error` (nothing done), or it
+// succeeds with a null handle where it hands one out; on every call of the
+// function, or only on its nth call (from 1) when nth is set.
+struct CallFault {
+    A_Err error = A_Err_NONE;
+    bool nullResult = false;
+    int nth = 0;
+};
+
+// Error of the host's own for a handle that names no object of the project.
+constexpr A_Err kUnknownObjectError = 0x484f424a;  // 'HOBJ'
+
+// ---------------------------------------------------------------------------
+
 // Faults to inject. The default is a host that works.
 struct Faults {
     int failAddParamAt = 0;  // add_param call number (1-based) that fails; 0: none
     PF_Err addParamError = PF_Err_OUT_OF_MEMORY;
     A_Err refuseRegistration = A_Err_NONE;  // non-zero: AEGP_RegisterWithAEGP fails with it
     PF_Err registrationCallbackResult = PF_Err_NONE;  // returned by the registration callback
+    // Changed parameters and the Create button
+    PF_Err updateParamUIError = PF_Err_NONE;     // PF_UpdateParamUI returns it (after recording)
+    std::map<std::string, CallFault> aegpCalls;  // by function name, e.g. "AEGP_CreateComp"
+    bool refuseAddLayer = false;                 // AEGP_IsAddLayerValid answers no
 };
 
 // The parts of the input record that a host sets per command.
@@ -157,6 +187,66 @@ public:
     // The host whose command is running on this thread, or null.
     static Host* current();
 
+    // Changed parameters and interface updates --------------------------------
+    // As a host sends them: the plug-in gets copies of the host's parameters
+    // with their change flags cleared; afterwards the host keeps the records'
+    // flags and ui_flags, and takes a value only where the plug-in set
+    // PF_ChangeFlag_CHANGED_VALUE.
+
+    // The user changed parameter `index`: PF_Cmd_USER_CHANGED_PARAM with its
+    // extra record.
+    PF_Err userChangedParam(PF_ParamIndex index, PF_OutData& out);
+    PF_Err userChangedParam(PF_ParamIndex index);
+    // The user picks choice `value` (from 1) of popup `index`: the value is
+    // stored, then the changed-parameter command is sent. For a material:
+    // choosePopup(PARAM_MATERIAL, 2) loads the Plastic preset.
+    PF_Err choosePopup(PF_ParamIndex index, A_long value, PF_OutData& out);
+    PF_Err choosePopup(PF_ParamIndex index, A_long value);
+    // PF_Cmd_UPDATE_PARAMS_UI.
+    PF_Err updateParamsUI(PF_OutData& out);
+    PF_Err updateParamsUI();
+    // Indices whose value the host took from the last of these commands.
+    std::vector<PF_ParamIndex> takenValues() const { return takenValues_; }
+    // The AEGP interface, layer, comp, item and undo calls, in order.
+    std::vector<AegpCall> aegpCalls() const;
+    // Adds a served call to that log (the suites' side).
+    void recordAegpCall(std::string text, A_Err result);
+    // ---- Frame set-up: parameters over time, pre-render, streams ----------
+    // (host/FrameHost.cpp, host/StreamSuites.cpp, host/InterfaceSuite.cpp)
+
+    FrameHost& frame() { return frame_; }
+    const FrameHost& frame() const { return frame_; }
+    // A key of a parameter's value: checkout_param answers the value at the
+    // time asked (float sliders, angles and colours interpolated, the other
+    // kinds held). A scalar for sliders, angles (degrees), popups, checkboxes.
+    void setParamKey(PF_ParamIndex index, A_long time, double value);
+    void setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color);
+    // Every checkout_param call, in order.
+    std::vector<ParamCheckout> paramCheckouts() const;
+    // Points a layer parameter at a layer of the project, or at none (null).
+    void setLayerParam(PF_ParamIndex index, const Layer* layer);
+    // Every checkout_layer call, in order, for the render that follows.
+    std::vector<LayerCheckout> layerCheckouts() const;
+    // Makes one host function fail (see FrameFault); replaces its fault.
+    void injectFault(const std::string& function, const FrameFault& fault);
+    // Sends the smart pre-render command for `request` with `out` as the
+    // output record; answers the command's result.
+    PF_Err preRender(const PF_LRect& request, PF_PreRenderOutput& out);
+
+    // Makes this host the current one of the calling thread while it lives,
+    // as during a command; for tests that call the plug-in's functions.
+    class CommandScope {
+    public:
+        explicit CommandScope(Host& host);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        Host* previous_;
+    };
+    // ---- end of frame set-up -----------------------------------------------
+
 private:
     friend struct Callbacks;
     class CurrentScope;
@@ -187,6 +277,13 @@ private:
     std::vector<ParamUIUpdate> uiUpdates_;
     int sprintfCalls_ = 0;
     std::vector<std::unique_ptr<World>> worlds_;
+
+    // Changed parameters and interface updates
+    PF_Err sendOnParamCopies(PF_Cmd cmd, PF_OutData& out, void* extra);
+    std::vector<PF_ParamIndex> takenValues_;
+    std::vector<AegpCall> aegpCalls_;
+    // Frame set-up state (host/FrameHost.cpp)
+    FrameHost frame_;
 };
 
 }  // namespace host

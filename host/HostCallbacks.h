@@ -58,6 +58,27 @@ struct Callbacks {
                           PF_EffectWorld* dst);
 
     static Host* fromEffectRef(PF_ProgPtr effectRef);
+
+    // Changed parameters and the Create button --------------------------------
+
+    // "AEGP PF Interface Suite" 1 (InterfaceSuite.cpp)
+    static void offerInterfaceSuite(SuiteRegistry& registry);
+    static A_Err getEffectLayer(PF_ProgPtr effectRef, AEGP_LayerH* layer);
+
+    // "AEGP Layer Suite" 15, "AEGP Comp Suite" 26, "AEGP Item Suite" 14
+    // (CompSuites.cpp)
+    static void offerCompSuites(SuiteRegistry& registry);
+    static A_Err getLayerParentComp(AEGP_LayerH layer, AEGP_CompH* comp);
+    static A_Err isAddLayerValid(AEGP_ItemH item, AEGP_CompH comp, A_Boolean* valid);
+    static A_Err addLayer(AEGP_ItemH item, AEGP_CompH comp, AEGP_LayerH* addedLayer);
+    static A_Err getItemFromComp(AEGP_CompH comp, AEGP_ItemH* item);
+    static A_Err getCompFramerate(AEGP_CompH comp, A_FpLong* fps);
+    static A_Err createComp(AEGP_ItemH parentFolder, const A_UTF16Char* name, A_long width,
+                            A_long height, const A_Ratio* pixelAspectRatio, const A_Time* duration,
+                            const A_Ratio* framerate, AEGP_CompH* newComp);
+    static A_Err getItemDimensions(AEGP_ItemH item, A_long* width, A_long* height);
+    static A_Err getItemDuration(AEGP_ItemH item, A_Time* duration);
+    static A_Err getItemPixelAspectRatio(AEGP_ItemH item, A_Ratio* pixelAspectRatio);
 };
 
 }  // namespace host

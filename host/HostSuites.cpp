@@ -86,6 +86,11 @@ void Callbacks::offerSuites(SuiteRegistry& registry) {
     registry.offer(PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, &kIterate16Suite);
     registry.offer(PF_ITERATE_FLOAT_SUITE_NAME, PF_ITERATE_FLOAT_SUITE_VERSION,
                    &kIterateFloatSuite);
+    // Changed parameters and the Create button
+    offerInterfaceSuite(registry);
+    offerCompSuites(registry);
+    // Frame set-up: the PF interface, dynamic stream, stream and mask outline suites
+    offerFrameSuites(registry);
 }
 
 Host* Callbacks::fromEffectRef(PF_ProgPtr effectRef) {
@@ -132,13 +137,16 @@ PF_Err Callbacks::addParam(PF_ProgPtr effectRef, PF_ParamIndex index, PF_ParamDe
     return PF_Err_NONE;
 }
 
-PF_Err Callbacks::checkoutParam(PF_ProgPtr effectRef, PF_ParamIndex index, A_long /*time*/,
-                                A_long /*timeStep*/, A_u_long /*timeScale*/, PF_ParamDef* param) {
+PF_Err Callbacks::checkoutParam(PF_ProgPtr effectRef, PF_ParamIndex index, A_long time,
+                                A_long timeStep, A_u_long timeScale, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param || index < 0 || index >= static_cast<PF_ParamIndex>(host->params_.size()))
         return kBadCallbackParamError;
-    // Values do not change over time yet: every time sees the current value.
-    *param = host->params_[static_cast<std::size_t>(index)];
+    // The value at the time asked (frame set-up: keys, log and faults)
+    const PF_Err err = frameCheckoutParam(host->frame_, index, time, timeStep, timeScale,
+                                          host->params_[static_cast<std::size_t>(index)], param);
+    if (err != PF_Err_NONE)
+        return err;
     std::lock_guard<std::mutex> lock(host->mutex_);
     ++host->checkouts_;
     return PF_Err_NONE;
@@ -148,6 +156,8 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param)
         return kBadCallbackParamError;
+    if (const PF_Err err = frameCheckinParam(host->frame_))
+        return err;
     std::lock_guard<std::mutex> lock(host->mutex_);
     ++host->checkins_;
     return PF_Err_NONE;
@@ -217,14 +227,7 @@ A_Err Callbacks::registerWithAEGP(AEGP_GlobalRefcon globalRefcon, const A_char* 
     return request.result;
 }
 
-// Undo groups are accepted; nothing is undone in this host yet.
-A_Err Callbacks::startUndoGroup(const A_char* /*undoName*/) {
-    return A_Err_NONE;
-}
-
-A_Err Callbacks::endUndoGroup() {
-    return A_Err_NONE;
-}
+// Undo groups: CompSuites.cpp, with the project they change.
 
 // "PF Param Utils Suite" 3 ------------------------------------------------
 
@@ -237,7 +240,7 @@ PF_Err Callbacks::updateParamUI(PF_ProgPtr effectRef, PF_ParamIndex index, const
     update.def = *def;
     std::lock_guard<std::mutex> lock(host->mutex_);
     host->uiUpdates_.push_back(update);
-    return PF_Err_NONE;
+    return host->faults_.updateParamUIError;
 }
 
 // "PF World Suite" 2 --------------------------------------------------------

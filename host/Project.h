@@ -21,8 +21,8 @@ struct OutlineVertex {
     double tanOutX = 0, tanOutY = 0;
 };
 
-// A path outline. Closed outlines list their first vertex again at the end,
-// so that segment count + 1 vertices are always readable.
+// A path outline. A closed outline of n vertices has n segments, and vertex
+// n reads as vertex 0; an open one has n - 1 segments.
 struct Outline {
     std::vector<OutlineVertex> vertices;
     bool open = true;
@@ -55,9 +55,35 @@ struct Stream {
     Animated<Outline> outline;  // for shape-path leaves
 };
 
+struct Composition;
+
+// Project items, new compositions and undo groups ----------------------------
+
+// A composition's entry among the project's items: the object behind an item
+// handle, distinct from the composition's own handle.
+struct ProjectItem {
+    Composition* composition = nullptr;
+};
+
+// One undo group: its name, how many groups were open around it, the group
+// it was opened in (-1: none) and whether it was closed again.
+struct UndoGroup {
+    std::string name;
+    int depth = 0;
+    int parent = -1;
+    bool closed = false;
+};
+
+// ---------------------------------------------------------------------------
+
 struct Layer {
     std::string name;
     Stream root{"", true, {}, {}};
+    // Project items, new compositions and undo groups
+    const ProjectItem* source = nullptr;  // the item a layer added by AEGP_AddLayer shows
+    int undoGroup = -1;                   // the open undo group it was added in, or -1
+    // Frame set-up: the layer's size in pixels
+    A_long width = 0, height = 0;
 };
 
 struct Composition {
@@ -67,12 +93,21 @@ struct Composition {
     A_Time duration{0, 1};
     double frameRate = 25.0;
     std::vector<std::unique_ptr<Layer>> layers;
+    // Project items, new compositions and undo groups
+    ProjectItem item{this};
+    A_Ratio frameRateRatio{0, 0};  // as given to AEGP_CreateComp; 0/0 otherwise
+    int undoGroup = -1;            // the open undo group it was created in, or -1
 };
 
 struct Project {
     std::vector<std::unique_ptr<Composition>> compositions;
     Layer* effectLayer = nullptr;              // the layer the effect is applied to
     Composition* effectComposition = nullptr;  // the composition holding it
+    // Project items, new compositions and undo groups
+    std::vector<UndoGroup> undoGroups;  // every group in the order opened
+    std::vector<int> openUndoGroups;    // indices of the open groups, innermost last
+    // The innermost open undo group, or -1.
+    int currentUndoGroup() const { return openUndoGroups.empty() ? -1 : openUndoGroups.back(); }
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // the output world) and renderFrame, which sends the two commands in turn.
 
 #include "host/Frame.h"
+#include "host/FrameHost.h"
 #include "host/HostCallbacks.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ struct FrameSession {
     Depth depth = Depth::Float32;
     PF_RationalScale downsampleX{1, 1};
     PF_RationalScale downsampleY{1, 1};
-    PF_LRect layerRect{0, 0, 0, 0};   // the input layer at the downsample
     PF_LRect resultRect{0, 0, 0, 0};  // the output's place in the layer
     std::optional<float> prefill;
     const World* artworkSource = nullptr;
@@ -41,12 +41,6 @@ A_long scaled(A_long n, PF_RationalScale ds) {
 
 bool isEmpty(const PF_LRect& r) {
     return r.left >= r.right || r.top >= r.bottom;
-}
-
-PF_LRect intersect(const PF_LRect& a, const PF_LRect& b) {
-    PF_LRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-    return isEmpty(r) ? PF_LRect{0, 0, 0, 0} : r;
 }
 
 FrameSession* sessionFor(PF_ProgPtr effectRef) {
@@ -103,22 +97,6 @@ void fill(World& w, float value) {
         }
 }
 
-// Pre-render: the input layer's rectangles, clipped to the request.
-// TEMPORARY: the remembered checkouts of the frame set-up replace this.
-PF_Err checkoutLayer(PF_ProgPtr effectRef, PF_ParamIndex index, A_long /*checkoutId*/,
-                     const PF_RenderRequest* req, A_long /*time*/, A_long /*timeStep*/,
-                     A_u_long /*timeScale*/, PF_CheckoutResult* result) {
-    FrameSession* s = sessionFor(effectRef);
-    if (!s || !req || !result)
-        return kBadCallbackParamError;
-    *result = PF_CheckoutResult{};
-    if (index == 0) {
-        result->result_rect = intersect(s->layerRect, req->rect);
-        result->max_result_rect = s->layerRect;
-    }
-    return PF_Err_NONE;
-}
-
 // Smart render: id 0 a blank world of the input layer; id 145 the artwork
 // layer's pixels at the downsample, or none.
 PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWorld** pixels) {
@@ -126,20 +104,29 @@ PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWor
     if (!s || !pixels)
         return kBadCallbackParamError;
     *pixels = nullptr;
+    // Only what pre-render checked out, as it checked it out last
+    const std::vector<LayerCheckout> checkouts = s->host->layerCheckouts();
+    const auto it =
+        std::find_if(checkouts.rbegin(), checkouts.rend(),
+                     [checkoutId](const LayerCheckout& c) { return c.checkoutId == checkoutId; });
+    if (it == checkouts.rend())
+        return kBadCallbackParamError;
+    if (!it->layer)
+        return PF_Err_NONE;  // the parameter points at no layer
     if (checkoutId == 0) {
-        if (!s->input)
-            s->input = &s->host->newWorld(s->depth, s->layerRect.right, s->layerRect.bottom);
+        if (!s->input) {
+            const PF_LRect& r = it->result.result_rect;
+            s->input = &s->host->newWorld(s->depth, r.right - r.left, r.bottom - r.top);
+            s->input->effectWorld()->origin_x = r.left;
+            s->input->effectWorld()->origin_y = r.top;
+        }
         *pixels = s->input->effectWorld();
-        return PF_Err_NONE;
-    }
-    if (checkoutId == 145) {
-        if (s->artworkSource && !s->artwork)
+    } else if (s->artworkSource) {
+        if (!s->artwork)
             s->artwork = &downsampledArtwork(*s);
-        if (s->artwork)
-            *pixels = s->artwork->effectWorld();
-        return PF_Err_NONE;
+        *pixels = s->artwork->effectWorld();
     }
-    return kBadCallbackParamError;
+    return PF_Err_NONE;
 }
 
 // Smart render: a world of the result rectangle, its origin at the
@@ -217,40 +204,28 @@ FrameResult renderFrame(Host& host, const FrameRequest& request) {
     session.downsampleY = request.downsampleY;
     session.prefill = request.prefill;
     session.artworkSource = request.artwork;
-    session.layerRect = {0, 0, scaled(host.settings().width, request.downsampleX),
-                         scaled(host.settings().height, request.downsampleY)};
     const PF_LRect wanted = request.region.value_or(
         PF_LRect{-kWholeRequest, -kWholeRequest, kWholeRequest, kWholeRequest});
     host.setIterateThreads(request.threads);
 
-    // One input record for both commands: same time, same downsample
-    PF_InData in = host.makeInData();
-    in.current_time = request.time;
-    in.time_step = request.timeStep;
-    in.time_scale = request.timeScale;
-    in.downsample_x = request.downsampleX;
-    in.downsample_y = request.downsampleY;
-    std::vector<PF_ParamDef*> params;
-    for (PF_ParamDef& def : host.params())
-        params.push_back(&def);
+    // Both commands see the same time and downsample
+    InDataSettings& settings = host.settings();
+    settings.currentTime = request.time;
+    settings.timeStep = request.timeStep;
+    settings.timeScale = request.timeScale;
+    settings.downsampleX = request.downsampleX;
+    settings.downsampleY = request.downsampleY;
 
     SessionScope scope(session);
 
-    // Smart pre-render
-    PF_PreRenderInput preInput{};
-    preInput.output_request.rect = wanted;
+    // Smart pre-render: the result rectangle is the output's place
     PF_PreRenderOutput preOutput{};
-    PF_PreRenderCallbacks preCallbacks{&checkoutLayer};
-    PF_PreRenderExtra preExtra{&preInput, &preOutput, &preCallbacks};
-    PF_OutData out{};
-    result.preRenderError =
-        host.send(PF_Cmd_SMART_PRE_RENDER, in, out, params.data(), nullptr, &preExtra);
+    result.preRenderError = host.preRender(wanted, preOutput);
     if (result.preRenderError != PF_Err_NONE)
         return result;
     session.resultRect = preOutput.result_rect;
-    // TEMPORARY: until the effect answers pre-render, the whole layer
     if (isEmpty(session.resultRect))
-        session.resultRect = intersect(session.layerRect, wanted);
+        session.resultRect = PF_LRect{0, 0, 0, 0};
     result.resultRect = session.resultRect;
 
     // Smart render
@@ -258,9 +233,8 @@ FrameResult renderFrame(Host& host, const FrameRequest& request) {
     renderInput.output_request.rect = wanted;
     PF_SmartRenderCallbacks renderCallbacks{&checkoutLayerPixels, &checkoutOutput};
     PF_SmartRenderExtra renderExtra{&renderInput, &renderCallbacks};
-    out = PF_OutData{};
-    result.renderError =
-        host.send(PF_Cmd_SMART_RENDER, in, out, params.data(), nullptr, &renderExtra);
+    PF_OutData out{};
+    result.renderError = host.send(PF_Cmd_SMART_RENDER, out, &renderExtra);
 
     // The output goes to the caller; the layers' pixels die with the frame
     if (session.output)

@@ -280,8 +280,9 @@ void CompositeBand(const BandContext* ctx, const Coverage& cov, double& r, doubl
     point.foldInside = cov.foldInside;
     point.margin = cov.carrierMargin;
     point.edgeDir = {cov.endSign, cov.sideSign};
-    double hl = 0.0;
-    const double shade = shadeSurface(look, point, &hl);
+    const Shade shaded = shadeSurface(look, point);
+    const double shade = shaded.value;
+    const double hl = shaded.highlight;
 
     // Base colour and artwork
     Rgb c = BaseColor(*ctx, cov);

@@ -7,7 +7,7 @@
 
 #include "Gluvane/RenderContext.h"
 #include "Gluvane/model/Strips.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstdint>
 

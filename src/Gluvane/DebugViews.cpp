@@ -2,8 +2,8 @@
 
 #include "Gluvane/DebugViews.h"
 
-#include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Relief.h"
+#include "Gluvane/model/util/Hash.h"
 
 #include <cmath>
 #include <cstdint>

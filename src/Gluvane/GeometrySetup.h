@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Gluvane/RenderContext.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <vector>
 

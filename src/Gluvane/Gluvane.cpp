@@ -4,7 +4,10 @@
 #include "Gluvane/Gluvane.h"
 
 #include "Gluvane/Gluvane_Strings.h"
+#include "Gluvane/InterfaceRules.h"
 #include "Gluvane/Params.h"
+#include "Gluvane/PreRender.h"
+#include "Gluvane/Presets.h"
 #include "Gluvane/Registration.h"
 #include "Gluvane/SmartRender.h"
 #include "Util/SuiteHandler.h"
@@ -59,9 +62,49 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
 namespace {
 
+// Null records: each command names the records that it reads. Sent without
+// one of them, the command fails with PF_Err_INTERNAL before its handler
+// runs, and nothing is written; a null record that the command does not read
+// is no error. The output layer is never required.
+enum CommandRecord : unsigned {
+    kInData = 1u,
+    kOutData = 2u,
+    kParams = 4u,
+    kExtra = 8u
+};
+
+unsigned RecordsRead(PF_Cmd cmd) {
+    switch (cmd) {
+        case PF_Cmd_ABOUT:
+            return kOutData;
+        case PF_Cmd_GLOBAL_SETUP:
+        case PF_Cmd_PARAMS_SETUP:
+            return kInData | kOutData;
+        case PF_Cmd_USER_CHANGED_PARAM:
+            return kInData | kOutData | kParams | kExtra;
+        case PF_Cmd_UPDATE_PARAMS_UI:
+            return kInData | kOutData | kParams;
+        case PF_Cmd_SMART_PRE_RENDER:
+            return kInData | kExtra;
+        case PF_Cmd_SMART_RENDER:
+            return kInData | kOutData | kExtra;
+        default:
+            return 0u;
+    }
+}
+
+bool HasRecords(PF_Cmd cmd, const PF_InData* in_data, const PF_OutData* out_data,
+                PF_ParamDef* const* params, const void* extra) {
+    const unsigned missing = (in_data ? 0u : kInData) | (out_data ? 0u : kOutData) |
+                             (params ? 0u : kParams) | (extra ? 0u : kExtra);
+    return (RecordsRead(cmd) & missing) == 0u;
+}
+
 // Command Dispatch
 PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                 PF_LayerDef* output, [[maybe_unused]] void* extra) {
+    if (!HasRecords(cmd, in_data, out_data, params, extra))
+        return PF_Err_INTERNAL;
     switch (cmd) {
         case PF_Cmd_ABOUT:
             return About(out_data);
@@ -70,14 +113,12 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in_data, out_data, params, output);
         case PF_Cmd_USER_CHANGED_PARAM:
-            // UserChangedParam(in_data, out_data, params, extra as PF_UserChangedParamExtra)
-            return PF_Err_NONE;
+            return UserChangedParam(in_data, out_data, params,
+                                    static_cast<const PF_UserChangedParamExtra*>(extra));
         case PF_Cmd_UPDATE_PARAMS_UI:
-            // UpdateParamsUI(in_data, out_data, params)
-            return PF_Err_NONE;
+            return UpdateParamsUI(in_data, out_data, params);
         case PF_Cmd_SMART_PRE_RENDER:
-            // SmartPreRender(in_data, extra as PF_PreRenderExtra)
-            return PF_Err_NONE;
+            return SmartPreRender(in_data, static_cast<PF_PreRenderExtra*>(extra));
         case PF_Cmd_SMART_RENDER:
             return SmartRender(in_data, out_data, static_cast<PF_SmartRenderExtra*>(extra));
         default:

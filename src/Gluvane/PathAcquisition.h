@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Gluvane/RenderParams.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 #include "PF_Effect.h"
 #include "PF_Suites.h"
 #include "Util/SuiteHandler.h"

@@ -68,12 +68,12 @@ struct GridReach {
 GridReach GridReachOf(const BandContext& ctx) {
     GridReach g;
     const SegmentGrid& grid = ctx.grid;
-    if (!grid.line || grid.cells.empty())
+    if (!grid.line() || grid.entryCount() == 0)
         return g;
     g.any = true;
-    g.reach = grid.reach;
-    g.lo = grid.origin;
-    g.hi = grid.line->bboxMax + Vec2{grid.reach, grid.reach};
+    g.reach = grid.reach();
+    g.lo = grid.origin();
+    g.hi = grid.line()->bboxMax + Vec2{grid.reach(), grid.reach()};
     return g;
 }
 

@@ -12,7 +12,7 @@
 #include "Gluvane/model/Relief.h"
 #include "Gluvane/model/SegmentGrid.h"
 #include "Gluvane/model/Strips.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 #include "PF_Effect.h"
 
 #include <cstdint>

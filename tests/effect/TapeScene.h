@@ -53,10 +53,10 @@ inline void buildBand(gluvane::BandContext& ctx, const std::vector<gluvane::Vec2
 }
 
 // The points of the cubic from p0 to p3, flattened.
-inline std::vector<gluvane::Vec2> flattenCubic(gluvane::Vec2 p0, gluvane::Vec2 c1, gluvane::Vec2 c2,
-                                               gluvane::Vec2 p3) {
+inline std::vector<gluvane::Vec2> cubicPoints(gluvane::Vec2 p0, gluvane::Vec2 c1, gluvane::Vec2 c2,
+                                              gluvane::Vec2 p3) {
     std::vector<gluvane::Vec2> points{p0};
-    gluvane::detail::flattenRec(p0, c1, c2, p3, 0.25, 0, points);
+    gluvane::flattenCubic(p0, c1, c2, p3, 0.25, points);
     return points;
 }
 
@@ -115,7 +115,7 @@ inline std::unique_ptr<gluvane::BandContext> paperTape(bool strips) {
     c.smear = 0.2;
 
     const double reach = c.halfWidth + 2.0 + 1.5 + 14.0 + 10.0 + 3.0 + 4.0;
-    buildBand(c, flattenCubic({160, 760}, {560, 160}, {1360, 1000}, {1760, 320}), false, reach);
+    buildBand(c, cubicPoints({160, 760}, {560, 160}, {1360, 1000}, {1760, 320}), false, reach);
     if (strips)
         c.strips = gluvane::buildStrips(c.polyline, 0.44, 600.0, 12.0, c.halfWidth, 8837u, 0.06,
                                         0.02, 2.0, 256);

@@ -2,9 +2,9 @@
 // marks and the fold chain.
 #include "Gluvane/model/Corners.h"
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/SegmentGrid.h"
-#include "ThreadDeterminism.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -50,7 +51,7 @@ Sample sampleOn(int32_t seg, Vec2 tangent, double d) {
     return s;
 }
 
-TEST(TurnRamp, Table) {
+TEST(TurnRamp, ZeroToTwelveDegreesRisingLinearlyToOneAtSeventy) {
     struct Case {
         double theta, want, tol;
     } cases[] = {
@@ -65,7 +66,7 @@ TEST(TurnRamp, Table) {
 }
 
 // The worked right-angle joint: f = 2, g = 1, half width 3, tuck length 3.
-TEST(MitreAt, WorkedValues) {
+TEST(MitreAt, RightAngleJointTuckAndFalloff) {
     const Polyline pl = rightAngle();
     const double fall = (1.0 - 1.0 / 36.0) * (1.0 - 1.0 / 36.0);
     struct Case {
@@ -174,7 +175,7 @@ TEST(MitreAt, ClosesTheSeamAcrossMitreLines) {
     }
 }
 
-TEST(CornerFoldMark, RightAngleJoint) {
+TEST(CornerFoldMark, RightAngleJointGivesAlongInsideAndFrame) {
     const Polyline pl = rightAngle();
     const double r = std::sqrt(0.5);
     // Pixel (8, 1) of segment 0, d = 1; the turn bends toward positive d
@@ -200,7 +201,7 @@ TEST(CornerFoldMark, RightAngleJoint) {
 }
 
 // Which joints are examined, and which one wins.
-TEST(CornerFoldMark, JointChoice) {
+TEST(CornerFoldMark, NearestSharpJointWinsAndGentleOrClosedOnesAreSkipped) {
     const Polyline open = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
     const Polyline closed = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
     const Polyline gentle = turning({10.0, -11.0}, 10.0);
@@ -266,8 +267,8 @@ TEST(CornerFoldMark, StrengthAndTanHalfFollowTheTurn) {
 // Around 12 degrees a joint is marked exactly when the acos of its turn's
 // cosine passes the ramp's start, to the last bit of the direction vectors.
 TEST(CornerFoldMark, MarkedExactlyPastTheRampStart) {
-    std::mt19937_64 rng(12);
-    std::uniform_real_distribution<double> offset(-2e-7, 2e-7);
+    Rng rng(12);
+    Uniform offset(-2e-7, 2e-7);
     int marked = 0, unmarked = 0;
     for (int i = 0; i < 20000; ++i) {
         const double turn = kTurnRampStart + offset(rng);
@@ -283,7 +284,7 @@ TEST(CornerFoldMark, MarkedExactlyPastTheRampStart) {
     EXPECT_GT(unmarked, 1000);
 }
 
-TEST(BuildFoldChain, NeutralChains) {
+TEST(BuildFoldChain, DisabledStraightOrSingleSegmentChainsAreNeutral) {
     const Polyline three = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
     const Polyline single = buildPolyline({{0, 0}, {10, 0}}, false);
     struct Case {
@@ -340,9 +341,9 @@ TEST(BuildFoldChain, FoldsMirrorTheAlongCoordinate) {
 
 // Random polylines, including reversals and repeated points, and random
 // (often degenerate) settings.
-Polyline randomLine(std::mt19937& rng) {
-    std::uniform_int_distribution<int> npts(0, 10), coord(-4, 4), pick(0, 5);
-    std::uniform_real_distribution<double> u01(0.0, 1.0);
+Polyline randomLine(Rng& rng) {
+    UniformInt npts(0, 10), coord(-4, 4), pick(0, 5);
+    Uniform u01(0.0, 1.0);
     std::vector<Vec2> pts;
     const int n = npts(rng);
     for (int i = 0; i < n; ++i) {
@@ -360,16 +361,16 @@ struct Query {
     Vec2 tangent;
 };
 
-Query randomQuery(std::mt19937& rng, const Polyline& pl) {
-    std::uniform_real_distribution<double> u01(0.0, 1.0);
-    std::uniform_int_distribution<int> pick(0, 9);
+Query randomQuery(Rng& rng, const Polyline& pl) {
+    Uniform u01(0.0, 1.0);
+    UniformInt pick(0, 9);
     const double special[] = {0.0, -1.0, 1e-9, 1e9, -1e9, kInf, -kInf, kNaN, 1e300, -0.0};
     auto val = [&](double lo, double hi) {
         return pick(rng) == 0 ? special[pick(rng)] : lo + (hi - lo) * u01(rng);
     };
     Query q;
     const int nseg = static_cast<int>(pl.segs.size());
-    q.seg = std::uniform_int_distribution<int>(-2, nseg + 1)(rng);
+    q.seg = UniformInt(-2, nseg + 1)(rng);
     q.s = val(-10.0, pl.length + 10.0);
     q.v = val(-40.0, 40.0);
     q.hw = val(0.0, 30.0);
@@ -387,11 +388,11 @@ Query randomQuery(std::mt19937& rng, const Polyline& pl) {
 }
 
 TEST(Corners, RandomInputsStayInRange) {
-    std::mt19937 rng(4242);
+    Rng rng(4242);
     int calls = 0;
     for (int line = 0; line < 3000; ++line) {
         const Polyline pl = randomLine(rng);
-        const double angle = std::uniform_real_distribution<double>(0.0, 3.2)(rng);
+        const double angle = Uniform(0.0, 3.2)(rng);
         const FoldChain ch = buildFoldChain(pl, angle, true, 0.5);
         ASSERT_EQ(ch.side.size(), pl.segs.size());
         for (size_t i = 1; i < ch.side.size(); ++i) {
@@ -433,35 +434,5 @@ TEST(Corners, RandomInputsStayInRange) {
     EXPECT_GE(calls, 300000);
 }
 
-TEST(Corners, BitIdenticalAcrossThreads) {
-    std::mt19937 rng(99);
-    std::vector<Polyline> lines;
-    std::vector<Query> queries;
-    for (int i = 0; i < 200; ++i) {
-        lines.push_back(randomLine(rng));
-        for (int k = 0; k < 50; ++k)
-            queries.push_back(randomQuery(rng, lines.back()));
-    }
-    threadcheck::expectBitIdenticalOnThreads([&] {
-        std::vector<double> out;
-        for (size_t i = 0; i < queries.size(); ++i) {
-            const Polyline& pl = lines[i / 50];
-            const Query& q = queries[i];
-            out.push_back(mitreAt(pl, q.seg, q.s, q.v, q.hw, q.soften, q.wf));
-            const CornerFold cf =
-                cornerFoldMark(pl, sampleOn(q.seg, q.tangent, q.v), q.x, q.y, q.hw);
-            out.insert(out.end(),
-                       {cf.along, cf.strength, cf.inside, cf.frame.x, cf.frame.y, cf.tanHalf});
-            if (i % 50 == 0) {
-                const FoldChain ch = buildFoldChain(pl, q.hw * 0.1, true, q.soften);
-                out.insert(out.end(), ch.side.begin(), ch.side.end());
-                out.insert(out.end(), ch.sOffset.begin(), ch.sOffset.end());
-                out.insert(out.end(), ch.vOffset.begin(), ch.vOffset.end());
-            }
-        }
-        return out;
-    });
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

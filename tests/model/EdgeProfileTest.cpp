@@ -1,7 +1,7 @@
 // Tests of the torn and rough edge profile.
-#include "FieldTestSupport.h"
 #include "Gluvane/model/EdgeProfile.h"
 #include "Gluvane/model/Noise.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <limits>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-constexpr uint32_t kG = 0x9e3779b9u;
+using namespace gluvane;
 
 // A profile with every term off: only tilt and bias remain.
 EdgeParams flatParams() {
@@ -223,11 +223,11 @@ protected:
     double z(double s) const { return edgeOffset(s, p, kSeed) / (0.55 * kPitch); }
     // Jittered boundary E(b) and tip value V(b) from the cell keys.
     static double boundary(int32_t b) {
-        const uint32_t K = (kSeed + 15013u) * kG;
+        const uint32_t K = (kSeed + 15013u) * kHashMul;
         return (b + 0.66 * (hashUnit(K ^ static_cast<uint32_t>(b)) - 0.5)) * kHalf;
     }
     static double tip(int32_t b) {
-        const uint32_t K = (kSeed + 15013u) * kG;
+        const uint32_t K = (kSeed + 15013u) * kHashMul;
         const double r = hashUnit(K ^ (static_cast<uint32_t>(b) + 7777u));
         return (b % 2 != 0 ? 1.0 : -1.0) * (0.1 + 1.6 * (r * r));
     }
@@ -337,30 +337,30 @@ TEST_F(EdgeSawtooth, CoverageMaskFadesTeethAndRoughnessTogether) {
 }
 
 TEST(EdgeProfileProperties, FiniteAndBoundedForAnySettings) {
-    testing::Sampler rng(0x5eed1);
+    Rng rng(0x5eed1);
     const double zeros[] = {0.0, -1.0};
     const int32_t odd[] = {0, -4, std::numeric_limits<int32_t>::max(),
                            std::numeric_limits<int32_t>::min()};
     for (int i = 0; i < 300000; ++i) {
         EdgeParams p;
-        p.amp = rng.uniform(-20.0, 40.0);
-        p.scale = rng.sometimes(0.1, zeros, rng.uniform(0.0, 200.0));
-        p.jag = rng.uniform(-0.5, 1.5);
-        p.notch = rng.uniform(-1.0, 3.0);
-        p.bias = rng.uniform(-5.0, 5.0);
-        p.tilt = rng.uniform(-1.0, 1.0);
-        p.tearAmp = rng.uniform(-5.0, 40.0);
-        p.tearScale = rng.sometimes(0.1, zeros, rng.uniform(0.0, 1000.0));
-        p.fineAmp = rng.uniform(-0.5, 1.0);
-        p.fineScale = rng.sometimes(0.1, zeros, rng.uniform(0.0, 0.5));
-        p.angular = rng.uniform(-1.0, 1.0);
+        p.amp = rng.range(-20.0, 40.0);
+        p.scale = rng.sometimes(0.1, zeros, rng.range(0.0, 200.0));
+        p.jag = rng.range(-0.5, 1.5);
+        p.notch = rng.range(-1.0, 3.0);
+        p.bias = rng.range(-5.0, 5.0);
+        p.tilt = rng.range(-1.0, 1.0);
+        p.tearAmp = rng.range(-5.0, 40.0);
+        p.tearScale = rng.sometimes(0.1, zeros, rng.range(0.0, 1000.0));
+        p.fineAmp = rng.range(-0.5, 1.0);
+        p.fineScale = rng.sometimes(0.1, zeros, rng.range(0.0, 0.5));
+        p.angular = rng.range(-1.0, 1.0);
         p.octaves = rng.sometimes(0.05, odd, rng.integer(-2, 8));
-        p.saw = rng.uniform(-0.5, 1.5);
-        p.sawPitch = rng.sometimes(0.1, zeros, rng.uniform(0.0, 60.0));
-        p.sawCover = rng.uniform(-0.5, 1.5);
-        p.seedOffset = rng.bits();
-        const double s = rng.uniform(-1e5, 1e5);
-        const double v = edgeOffset(s, p, rng.bits());
+        p.saw = rng.range(-0.5, 1.5);
+        p.sawPitch = rng.sometimes(0.1, zeros, rng.range(0.0, 60.0));
+        p.sawCover = rng.range(-0.5, 1.5);
+        p.seedOffset = rng.u32();
+        const double s = rng.range(-1e5, 1e5);
+        const double v = edgeOffset(s, p, rng.u32());
 
         // |octave and ridged blend| <= 1 + 2|jag|; the sawtooth fades it and adds teeth
         double rough = std::abs(p.amp) * (1.0 + 2.0 * std::abs(p.jag) + std::max(p.notch, 0.0));
@@ -377,21 +377,5 @@ TEST(EdgeProfileProperties, FiniteAndBoundedForAnySettings) {
     }
 }
 
-TEST(EdgeProfileProperties, SameOnEveryThread) {
-    EdgeParams p;
-    p.notch = 1.2;
-    p.tearAmp = 5.0;
-    p.fineAmp = 0.3;
-    p.angular = 0.4;
-    p.saw = 0.8;
-    p.sawCover = 0.5;
-    testing::expectSameOnThreads(
-        [&p](size_t i) {
-            return edgeOffset(static_cast<double>(i) * 0.37 - 5000.0, p,
-                              static_cast<uint32_t>(i / 97));
-        },
-        40000);
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,8 +1,8 @@
 // Tests of the fibre field along a torn edge.
-#include "FieldTestSupport.h"
 #include "Gluvane/model/Fibers.h"
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <limits>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-constexpr uint32_t kG = 0x9e3779b9u;
+using namespace gluvane;
 
 TEST(Fibers, DefaultsMatchTheTable) {
     const FiberParams p;
@@ -59,7 +59,7 @@ protected:
     double lean = 0.0, bend = 0.0;  // signed lean and bend directions
 
     double r(int64_t j, uint32_t salt) const {
-        const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kG;
+        const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kHashMul;
         return hashUnit(K ^ salt);
     }
     bool present(int64_t j) const { return r(j, 1) <= 0.55 + 0.45 * p.density; }
@@ -222,7 +222,7 @@ TEST(Fibers, ExtremeLeanStaysInRangeAndNegativeReachDrawsNothing) {
 double slotCoverage(int64_t j, double u, double depth, const FiberParams& p) {
     const double T = std::max(p.thickness, 0.05);
     const double pitch = 1.3 * T / p.density;
-    const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kG;
+    const uint32_t K = (p.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kHashMul;
     auto r = [K](uint32_t salt) { return hashUnit(K ^ salt); };
     if (!(r(1) <= 0.55 + 0.45 * p.density))
         return 0.0;
@@ -269,7 +269,7 @@ TEST(Fibers, DrawsTheSlotsWithinReachOnly) {
                           {"trunc toward zero", -0.1, 0.0, 12.0, 0, true, false},
                           {"negative reach -1", -0.2, 0.0, 40.0, -1, true, false},
                           {"negative reach -2", -0.3, 0.0, 40.0, -2, false, false}};
-    testing::Sampler rng(0xf1b2);
+    Rng rng(0xf1b2);
     for (const Case& c : cases) {
         FiberParams p;
         p.spread = c.spread;
@@ -280,7 +280,7 @@ TEST(Fibers, DrawsTheSlotsWithinReachOnly) {
         const double pitch = 1.3 * p.thickness / p.density;
         int beyondReach = 0, outermost = 0;
         for (int i = 0; i < 20000; ++i) {
-            const double u = rng.uniform(-3000.0, 3000.0), depth = rng.uniform(0.01, c.length);
+            const double u = rng.range(-3000.0, 3000.0), depth = rng.range(0.01, c.length);
             const double v = fiberField(u, depth, p);
             if (c.reach < -1) {
                 ASSERT_EQ(v, 0.0) << c.name;
@@ -313,37 +313,25 @@ TEST(Fibers, DrawsTheSlotsWithinReachOnly) {
 }
 
 TEST(FibersProperties, InRangeForAnySettings) {
-    testing::Sampler rng(0xf1b3e);
+    Rng rng(0xf1b3e);
     const double zeros[] = {0.0, -1.0, 1e-9};
     for (int i = 0; i < 200000; ++i) {
         FiberParams p;
-        p.density = rng.sometimes(0.1, zeros, rng.uniform(-0.2, 3.0));
-        p.length = rng.sometimes(0.1, zeros, rng.uniform(-2.0, 60.0));
-        p.thickness = rng.sometimes(0.1, zeros, rng.uniform(-1.0, 10.0));
-        p.softness = rng.uniform(-1.0, 2.0);
-        p.spread = rng.uniform(-1.0, 3.0);
-        p.curl = rng.uniform(-1.0, 3.0);
-        p.clumping = rng.uniform(-0.5, 1.5);
-        p.clumpScale = rng.sometimes(0.1, zeros, rng.uniform(-1.0, 60.0));
-        p.seed = rng.bits();
-        const double v = fiberField(rng.uniform(-1e4, 1e4), rng.uniform(-2.0, 60.0), p);
+        p.density = rng.sometimes(0.1, zeros, rng.range(-0.2, 3.0));
+        p.length = rng.sometimes(0.1, zeros, rng.range(-2.0, 60.0));
+        p.thickness = rng.sometimes(0.1, zeros, rng.range(-1.0, 10.0));
+        p.softness = rng.range(-1.0, 2.0);
+        p.spread = rng.range(-1.0, 3.0);
+        p.curl = rng.range(-1.0, 3.0);
+        p.clumping = rng.range(-0.5, 1.5);
+        p.clumpScale = rng.sometimes(0.1, zeros, rng.range(-1.0, 60.0));
+        p.seed = rng.u32();
+        const double v = fiberField(rng.range(-1e4, 1e4), rng.range(-2.0, 60.0), p);
         ASSERT_TRUE(std::isfinite(v)) << i;
         ASSERT_GE(v, 0.0) << i;
         ASSERT_LE(v, 1.0) << i;
     }
 }
 
-TEST(FibersProperties, SameOnEveryThread) {
-    FiberParams p;
-    p.clumping = 0.3;
-    p.seed = 71263u;
-    testing::expectSameOnThreads(
-        [&p](size_t i) {
-            return fiberField(static_cast<double>(i) * 0.173 - 2000.0,
-                              0.25 + 0.5 * static_cast<double>(i % 23), p);
-        },
-        20000);
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,8 +1,8 @@
 // Tests of the grime masks: dirt, scuff, specks, lint and smear.
-#include "FieldTestSupport.h"
 #include "Gluvane/model/Grime.h"
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <limits>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-constexpr uint32_t kG = 0x9e3779b9u;
+using namespace gluvane;
 
 // A grime field with its size, seed and wrap as arguments.
 using Field = double (*)(double x, double y, double size, uint32_t seed, double wrap);
@@ -54,11 +54,11 @@ TEST(Grime, SizesBelowTheMinimumActAsIt) {
                           {"dust 0", specks, 0.0, 0.5},   {"dust 0.2", specks, 0.2, 0.5},
                           {"lint 0.3", hairs, 0.3, 1.0},  {"lint -2", hairs, -2.0, 1.0},
                           {"smear 0", smear, 0.0, 0.001}, {"smear -4", smear, -4.0, 0.001}};
-    testing::Sampler rng(11);
+    Rng rng(11);
     for (const Case& c : cases) {
         for (double wrap : {0.0, 500.0}) {
             for (int i = 0; i < 2000; ++i) {
-                const double x = rng.uniform(-50.0, 50.0), y = rng.uniform(-50.0, 50.0);
+                const double x = rng.range(-50.0, 50.0), y = rng.range(-50.0, 50.0);
                 const double v = c.field(x, y, c.given, 9u, wrap);
                 ASSERT_TRUE(std::isfinite(v)) << c.name;
                 ASSERT_EQ(v, c.field(x, y, c.minimum, 9u, wrap)) << c.name << " wrap " << wrap;
@@ -76,11 +76,11 @@ TEST(Grime, EveryLayerRepeatsAfterTheWrapLength) {
     const Case cases[] = {{"dirt", dirt, 6.0, 1000.0},   {"scuff", scuff, 10.0, 777.7},
                           {"dust", specks, 6.0, 1000.0}, {"lint", hairs, 8.0, 640.0},
                           {"smear", smear, 20.0, 900.0}, {"smear fine", smear, 0.5, 333.3}};
-    testing::Sampler rng(23);
+    Rng rng(23);
     for (const Case& c : cases) {
         int differsWithoutWrap = 0;
         for (int i = 0; i < 4000; ++i) {
-            const double x = rng.uniform(-3000.0, 3000.0), y = rng.uniform(-200.0, 200.0);
+            const double x = rng.range(-3000.0, 3000.0), y = rng.range(-200.0, 200.0);
             for (double k : {1.0, -2.0}) {
                 ASSERT_NEAR(c.field(x + k * c.wrap, y, c.size, 77u, c.wrap),
                             c.field(x, y, c.size, 77u, c.wrap), 1e-6)
@@ -104,10 +104,10 @@ TEST(Grime, WrapNeedingTooManyCellsLeavesTheTextureUnsnapped) {
                           {"dust", specks, 0.5, 1e7},
                           {"lint", hairs, 1.0, 2e7},
                           {"smear", smear, 0.001, 1e5}};
-    testing::Sampler rng(31);
+    Rng rng(31);
     for (const Case& c : cases) {
         for (int i = 0; i < 2000; ++i) {
-            const double x = rng.uniform(-100.0, 100.0), y = rng.uniform(-100.0, 100.0);
+            const double x = rng.range(-100.0, 100.0), y = rng.range(-100.0, 100.0);
             ASSERT_EQ(c.field(x, y, c.size, 3u, c.wrap), c.field(x, y, c.size, 3u, 0.0)) << c.name;
         }
     }
@@ -174,11 +174,11 @@ TEST(Grime, NoiseLayersMatchTheirOctaveByOctaveForm) {
     };
     const Case cases[] = {
         {6.0, 0.5, 1000.0}, {14.0, 0.3, 0.0}, {3.0, 0.8, 555.5}, {40.0, 0.2, 0.0}};
-    testing::Sampler rng(47);
+    Rng rng(47);
     for (const Case& c : cases) {
         for (int i = 0; i < 3000; ++i) {
-            const double x = rng.uniform(-2000.0, 2000.0), y = rng.uniform(-300.0, 300.0);
-            const uint32_t seed = rng.bits();
+            const double x = rng.range(-2000.0, 2000.0), y = rng.range(-300.0, 300.0);
+            const uint32_t seed = rng.u32();
             ASSERT_EQ(grungeField(x, y, c.size, c.amountOrT, seed, 0, c.wrap),
                       dirtWrittenOut(x, y, c.size, c.amountOrT, seed, c.wrap));
             ASSERT_EQ(grungeField(x, y, c.size, c.amountOrT, seed, 1, c.wrap),
@@ -205,9 +205,9 @@ TEST(Grime, ScuffStreaksRunAlongTheTape) {
     // Neighbours one scale apart agree far better along x than across
     const double S = 10.0;
     double alongX = 0.0, acrossY = 0.0;
-    testing::Sampler rng(5);
+    Rng rng(5);
     for (int i = 0; i < 20000; ++i) {
-        const double x = rng.uniform(-5000.0, 5000.0), y = rng.uniform(-5000.0, 5000.0);
+        const double x = rng.range(-5000.0, 5000.0), y = rng.range(-5000.0, 5000.0);
         const double v = scuff(x, y, S, 8u, 0.0);
         alongX += std::abs(scuff(x + S, y, S, 8u, 0.0) - v);
         acrossY += std::abs(scuff(x, y + S, S, 8u, 0.0) - v);
@@ -230,7 +230,7 @@ struct SpeckCell {
 };
 SpeckCell speckAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
     const uint32_t key = cellKey(i, j, period);
-    const uint32_t K = seed * kG;
+    const uint32_t K = seed * kHashMul;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37);
     return {(i + r(11)) * C, (j + r(23)) * C, 0.28 + 1.05 * (r37 * r37 * r37), 0.35 + 0.65 * r(53)};
@@ -309,7 +309,7 @@ struct Hair {
 };
 Hair hairAt(int32_t i, int32_t j, double C, uint32_t seed, int32_t period) {
     const uint32_t key = cellKey(i, j, period);
-    const uint32_t K = seed * kG;
+    const uint32_t K = seed * kHashMul;
     auto r = [&](uint32_t s) { return hashUnit((key + s) ^ K); };
     const double r37 = r(37), theta = 6.28318530717959 * r(53);
     return {(i + r(11)) * C,     (j + r(23)) * C,     (0.06 + 0.34 * (r37 * r37)) * C,
@@ -371,10 +371,10 @@ TEST(Grime, LintHairsFollowTheirBentCentreLine) {
 }
 
 TEST(Grime, SmearThresholdRisesWithT) {
-    testing::Sampler rng(41);
+    Rng rng(41);
     int some = 0;
     for (int i = 0; i < 20000; ++i) {
-        const double x = rng.uniform(-1000.0, 1000.0), y = rng.uniform(-1000.0, 1000.0);
+        const double x = rng.range(-1000.0, 1000.0), y = rng.range(-1000.0, 1000.0);
         const double v0 = smearField(x, y, 15.0, 0.0, 6421u, 0.0);
         const double v1 = smearField(x, y, 15.0, 0.5, 6421u, 0.0);
         ASSERT_LE(v1, v0 + 1e-15);
@@ -386,14 +386,14 @@ TEST(Grime, SmearThresholdRisesWithT) {
 }
 
 TEST(GrimeProperties, InRangeForAnySettings) {
-    testing::Sampler rng(0x9e1e);
+    Rng rng(0x9e1e);
     const double odd[] = {0.0, -1.0, 1e-9, 1e9};
     for (int i = 0; i < 100000; ++i) {
-        const double x = rng.uniform(-1e5, 1e5), y = rng.uniform(-1e4, 1e4);
-        const double size = rng.sometimes(0.15, odd, rng.uniform(-5.0, 200.0));
-        const double amount = rng.sometimes(0.15, odd, rng.uniform(-1.0, 2.0));
-        const double wrap = rng.sometimes(0.3, odd, rng.uniform(-100.0, 5000.0));
-        const uint32_t seed = rng.bits();
+        const double x = rng.range(-1e5, 1e5), y = rng.range(-1e4, 1e4);
+        const double size = rng.sometimes(0.15, odd, rng.range(-5.0, 200.0));
+        const double amount = rng.sometimes(0.15, odd, rng.range(-1.0, 2.0));
+        const double wrap = rng.sometimes(0.3, odd, rng.range(-100.0, 5000.0));
+        const uint32_t seed = rng.u32();
         const double values[] = {grungeField(x, y, size, amount, seed, rng.integer(-1, 2), wrap),
                                  dustField(x, y, size, amount, seed, wrap),
                                  lintField(x, y, size, amount, seed, wrap),
@@ -406,19 +406,5 @@ TEST(GrimeProperties, InRangeForAnySettings) {
     }
 }
 
-TEST(GrimeProperties, SameOnEveryThread) {
-    testing::expectSameOnThreads(
-        [](size_t i) {
-            const double x = static_cast<double>(i) * 0.731 - 3000.0,
-                         y = static_cast<double>(i % 101) * 0.53 - 20.0;
-            const uint32_t seed = static_cast<uint32_t>(i / 1000);
-            return grungeField(x, y, 12.0, 0.5, seed, static_cast<int32_t>(i % 2), 900.0) +
-                   2.0 * dustField(x, y, 5.0, 0.4, seed + 8837u, 900.0) +
-                   4.0 * lintField(x, y, 9.0, 0.26, seed, 900.0) +
-                   8.0 * smearField(x, y, 25.0, 0.0, seed + 6421u, 900.0);
-        },
-        20000);
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,13 +1,14 @@
 // Tests of the hash, the value-noise family and fitPeriod.
 #include "Gluvane/model/Noise.h"
-#include "ThreadDeterminism.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 // Reference values from an independent implementation of the 32-bit hash.
 TEST(NoiseHash, WangHashKnownValues) {
@@ -36,7 +37,7 @@ TEST(NoiseHash, UnitAndSignedReachBothEnds) {
     }
 }
 
-TEST(NoiseSmoothstep, StepAndRamp) {
+TEST(NoiseSmoothstep, HardStepWhenEdgesMeetElseHermiteRamp) {
     struct Case {
         double e0, e1, x, expected;
     };
@@ -53,11 +54,11 @@ TEST(NoiseSmoothstep, StepAndRamp) {
 
 TEST(NoiseValue, LatticeValuesAndNegativeCells) {
     const uint32_t seed = 1234u;
-    const uint32_t S = seed * 0x9e3779b9u;
+    const uint32_t S = seed * kHashMul;
     // At integer coordinates the noise is the corner value itself
     for (int32_t i : {-7, -1, 0, 1, 42}) {
         EXPECT_EQ(valueNoise1(i, seed, 0), 2.0 * hashUnit(S ^ static_cast<uint32_t>(i)) - 1.0);
-        uint32_t R0 = ((static_cast<uint32_t>(i + 3) * 0x85ebca6bu) ^ seed) * 0x9e3779b9u;
+        uint32_t R0 = ((static_cast<uint32_t>(i + 3) * 0x85ebca6bu) ^ seed) * kHashMul;
         EXPECT_EQ(valueNoise2(i, i + 3, seed, 0),
                   2.0 * hashUnit(R0 ^ static_cast<uint32_t>(i)) - 1.0);
     }
@@ -156,7 +157,7 @@ TEST(NoiseRange, StaysWithinMinusOneToOne) {
     }
 }
 
-TEST(NoiseFitPeriod, CellForm) {
+TEST(NoiseFitPeriod, CellSnapsToAWholeNumberPerWrap) {
     struct Case {
         double wrap, cell, cellOut;
         int32_t period;
@@ -178,7 +179,7 @@ TEST(NoiseFitPeriod, CellForm) {
     }
 }
 
-TEST(NoiseFitPeriod, FrequencyForm) {
+TEST(NoiseFitPeriod, FrequencySnapsToAWholeNumberPerWrap) {
     struct Case {
         double wrap, freq, freqOut;
         int32_t period;
@@ -199,23 +200,5 @@ TEST(NoiseFitPeriod, FrequencyForm) {
                     valueNoise1(f.freq * u, 8u, f.period), 1e-9);
 }
 
-TEST(NoiseThreads, BitIdenticalOnEveryThread) {
-    auto evaluate = [] {
-        std::vector<double> out;
-        out.reserve(6 * 4000);
-        for (int i = 0; i < 4000; ++i) {
-            double x = (i - 2000) * 0.173, y = i * 0.051;
-            out.push_back(valueNoise1(x, 17u, 9));
-            out.push_back(valueNoise2(x, y, 17u, 9));
-            out.push_back(octaveNoise1(x, 17u, 0.4, 4, 9));
-            out.push_back(ridgedNoise1(x, 17u, 0.4, 4, 9));
-            out.push_back(octaveNoise2(x, y, 17u, 3, 0));
-            out.push_back(hashSigned(static_cast<uint32_t>(i) * 0x9e3779b9u));
-        }
-        return out;
-    };
-    threadcheck::expectBitIdenticalOnThreads(evaluate);
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

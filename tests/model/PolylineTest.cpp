@@ -7,8 +7,10 @@
 #include <set>
 #include <utility>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 void expectVec(Vec2 actual, Vec2 expected, double tol = 1e-12) {
     EXPECT_NEAR(actual.x, expected.x, tol);
@@ -72,7 +74,7 @@ TEST(PolylineBuild, SingleSegmentJoins) {
     }
 }
 
-TEST(PolylineBuild, JointTable) {
+TEST(PolylineBuild, JointsGetMitreDataFoldAndJoinVectors) {
     const double r = std::sqrt(0.5);
     struct Case {
         const char* name;
@@ -167,7 +169,7 @@ TEST(PolylineFlatten, FlatAndDegenerateCubics) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Vec2> out{{-99, -99}};
-        detail::flattenRec(c.p0, c.c1, c.c2, c.p3, 0.25, 0, out);
+        flattenCubic(c.p0, c.c1, c.c2, c.p3, 0.25, out);
         EXPECT_GE(out.size() - 1, c.minPoints);
         EXPECT_LE(out.size() - 1, c.maxPoints);
         expectVec(out.front(), {-99, -99}, 0);  // appends, never emits p0
@@ -179,7 +181,7 @@ TEST(PolylineFlatten, StaysWithinTolerance) {
     const Vec2 p0{0, 0}, c1{40, -120}, c2{160, 140}, p3{200, 10};
     for (double tol : {0.25, 1.0, 4.0}) {
         std::vector<Vec2> out{p0};
-        detail::flattenRec(p0, c1, c2, p3, tol, 0, out);
+        flattenCubic(p0, c1, c2, p3, tol, out);
         expectVec(out.back(), p3, 0);
         for (int i = 0; i <= 2000; ++i) {
             Vec2 q = bezier(p0, c1, c2, p3, i / 2000.0);
@@ -195,7 +197,7 @@ TEST(PolylineFlatten, DepthLimitGivesEvenSplit) {
     // A zero tolerance never judges a curved span flat: 2^16 spans at t = j/65536
     const Vec2 p0{0, 0}, c1{0, 100}, c2{100, 100}, p3{100, 0};
     std::vector<Vec2> out;
-    detail::flattenRec(p0, c1, c2, p3, 0.0, 0, out);
+    flattenCubic(p0, c1, c2, p3, 0.0, out);
     ASSERT_EQ(out.size(), 65536u);
     expectVec(out.back(), p3, 0);
     for (size_t j = 0; j < out.size(); j += 4093)
@@ -220,10 +222,9 @@ TEST(PolylineWobble, ReferenceValues) {
         {123456, 0.0, 0.5, 1.0, 7u, 0.5419464361718731, -0.2620291824597002},
     };
     for (const Case& c : cases) {
-        double dx = 0, dy = 0;
-        wobbleOffset(c.index, c.seconds, c.rate, c.amp, c.seed, dx, dy);
-        EXPECT_DOUBLE_EQ(dx, c.dx) << c.index;
-        EXPECT_DOUBLE_EQ(dy, c.dy) << c.index;
+        const Vec2 w = wobbleOffset(c.index, c.seconds, c.rate, c.amp, c.seed);
+        EXPECT_DOUBLE_EQ(w.x, c.dx) << c.index;
+        EXPECT_DOUBLE_EQ(w.y, c.dy) << c.index;
     }
 }
 
@@ -232,18 +233,16 @@ TEST(PolylineWobble, OffAndHeldSteps) {
         double rate, amp;
     };
     for (Off o : {Off{0, 5}, Off{2, 0}, Off{-1, 5}, Off{2, -3}}) {
-        double dx = 7, dy = 7;
-        wobbleOffset(3, 1.5, o.rate, o.amp, 9u, dx, dy);
-        EXPECT_EQ(dx, 0.0);
-        EXPECT_EQ(dy, 0.0);
+        const Vec2 w = wobbleOffset(3, 1.5, o.rate, o.amp, 9u);
+        EXPECT_EQ(w.x, 0.0);
+        EXPECT_EQ(w.y, 0.0);
     }
     // Rate 4 over 10 s: 40 or 41 distinct holds, each within the amplitude
     std::set<std::pair<double, double>> seen;
     std::pair<double, double> prev{1e9, 1e9};
     int changes = 0;
     for (int i = 0; i < 10000; ++i) {
-        double dx, dy;
-        wobbleOffset(11, i * 0.001, 4.0, 6.0, 77u, dx, dy);
+        const auto [dx, dy] = wobbleOffset(11, i * 0.001, 4.0, 6.0, 77u);
         ASSERT_LE(std::abs(dx), 6.0);
         ASSERT_LE(std::abs(dy), 6.0);
         if (std::make_pair(dx, dy) != prev)
@@ -255,10 +254,8 @@ TEST(PolylineWobble, OffAndHeldSteps) {
     EXPECT_LE(changes, 41);
     EXPECT_EQ(seen.size(), static_cast<size_t>(changes));
     // Huge times saturate the step instead of overflowing
-    double dx, dy;
-    wobbleOffset(2, 1e300, 10.0, 1.0, 1u, dx, dy);
-    EXPECT_LE(std::abs(dx), 1.0);
+    EXPECT_LE(std::abs(wobbleOffset(2, 1e300, 10.0, 1.0, 1u).x), 1.0);
 }
 
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,8 +1,8 @@
 // Portable transcendental functions: error in ulps against the 64-bit
 // mantissa long double functions, special values, and the sign and quadrant
 // identities.
-#include "FieldTestSupport.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -38,11 +40,9 @@ double ulpError(double got, long double ref) {
     return static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / ulp);
 }
 
-using testing::Sampler;
-
 // Random sign, magnitude log-uniform in 2^lo..2^hi.
-double wide(Sampler& s, double lo, double hi) {
-    return (s.uniform(0.0, 1.0) < 0.5 ? -1.0 : 1.0) * std::exp2(s.uniform(lo, hi));
+double wide(Rng& s, double lo, double hi) {
+    return (s.range(0.0, 1.0) < 0.5 ? -1.0 : 1.0) * std::exp2(s.range(lo, hi));
 }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +81,7 @@ TEST(PortableMath, UnaryFunctionsWithinOneUlp) {
     };
     int seed = 0;
     for (const UnaryRange& r : ranges) {
-        Sampler s(1000 + seed++);
+        Rng s(1000 + seed++);
         double worst = 0.0, worstX = 0.0;
         constexpr int kDense = 100000, kRandom = 100000;
         for (int i = 0; i < kDense + kRandom; ++i) {
@@ -91,7 +91,7 @@ TEST(PortableMath, UnaryFunctionsWithinOneUlp) {
             else if (i < kDense)
                 x = r.lo + (r.hi - r.lo) * (i + 0.5) / kDense;
             else
-                x = s.uniform(r.lo, r.hi);
+                x = s.range(r.lo, r.hi);
             if (r.fn.f == pm::acos)
                 x = std::fabs(x) > 1.0 ? 1.0 / x : x;
             if (r.fn.f == pm::exp && r.logScale && x > 709.7)
@@ -139,11 +139,11 @@ TEST(PortableMath, Atan2WithinOneUlpInEveryQuadrant) {
         {-1.0, 1.0, false}, {-500.0, 500.0, false}, {-1000.0, 1000.0, true}, {-60.0, 60.0, true}};
     int seed = 0;
     for (const Case& c : cases) {
-        Sampler s(2000 + seed++);
+        Rng s(2000 + seed++);
         double worst = 0.0, worstY = 0.0, worstX = 0.0;
         for (int i = 0; i < 200000; ++i) {
-            const double y = c.logScale ? wide(s, c.lo, c.hi) : s.uniform(c.lo, c.hi);
-            const double x = c.logScale ? wide(s, c.lo, c.hi) : s.uniform(c.lo, c.hi);
+            const double y = c.logScale ? wide(s, c.lo, c.hi) : s.range(c.lo, c.hi);
+            const double x = c.logScale ? wide(s, c.lo, c.hi) : s.range(c.lo, c.hi);
             const double e = ulpError(pm::atan2(y, x), std::atan2(static_cast<long double>(y), x));
             if (e > worst) {
                 worst = e;
@@ -168,11 +168,10 @@ TEST(PortableMath, PowWithinOneUlp) {
                           {1e-3, 1e3, -100.0, 100.0}};
     int seed = 0;
     for (const Case& c : cases) {
-        Sampler s(3000 + seed++);
+        Rng s(3000 + seed++);
         double worst = 0.0, worstX = 0.0, worstY = 0.0;
         for (int i = 0; i < 200000; ++i) {
-            const double x = s.uniform(c.xLo, c.xHi),
-                         y = i % 4 == 0 ? 0.7 : s.uniform(c.yLo, c.yHi);
+            const double x = s.range(c.xLo, c.xHi), y = i % 4 == 0 ? 0.7 : s.range(c.yLo, c.yHi);
             if (x <= 0.0)
                 continue;
             const double e = ulpError(
@@ -186,11 +185,11 @@ TEST(PortableMath, PowWithinOneUlp) {
         EXPECT_LE(worst, 1.0) << "worst at pow(" << worstX << ", " << worstY << ")";
     }
     // Large and small results, subnormals included
-    Sampler s(3100);
+    Rng s(3100);
     double worst = 0.0;
     for (int i = 0; i < 100000; ++i) {
-        const double x = std::exp2(s.uniform(-1074.0, 1023.0));
-        const double y = s.uniform(-1000.0, 1000.0) / std::fabs(std::log2(x));
+        const double x = std::exp2(s.range(-1074.0, 1023.0));
+        const double y = s.range(-1000.0, 1000.0) / std::fabs(std::log2(x));
         if (std::fabs(y * std::log2(x)) > 1020.0)
             continue;
         worst = std::max(worst, ulpError(pm::pow(x, y), std::pow(static_cast<long double>(x),
@@ -318,14 +317,14 @@ TEST(PortableMath, SpecialValues) {
 // Identities
 
 TEST(PortableMath, OddAndEvenSymmetryHoldsBitForBit) {
-    Sampler s(4000);
+    Rng s(4000);
     for (int i = 0; i < 20000; ++i) {
-        const double x = i % 2 ? s.uniform(0.0, 10.0) : wide(s, -30.0, 1000.0);
+        const double x = i % 2 ? s.range(0.0, 10.0) : wide(s, -30.0, 1000.0);
         ASSERT_EQ(bitsOf(pm::sin(-x)), bitsOf(-pm::sin(x))) << x;
         ASSERT_EQ(bitsOf(pm::cos(-x)), bitsOf(pm::cos(x))) << x;
         ASSERT_EQ(bitsOf(pm::tan(-x)), bitsOf(-pm::tan(x))) << x;
         ASSERT_EQ(bitsOf(pm::atan(-x)), bitsOf(-pm::atan(x))) << x;
-        const double y = s.uniform(-5.0, 5.0);
+        const double y = s.range(-5.0, 5.0);
         ASSERT_EQ(bitsOf(pm::atan2(-y, x)), bitsOf(-pm::atan2(y, x))) << y << ", " << x;
     }
 }
@@ -352,9 +351,9 @@ TEST(PortableMath, Atan2QuadrantsAndAxes) {
 }
 
 TEST(PortableMath, PowAgreesWithExactForms) {
-    Sampler s(5000);
+    Rng s(5000);
     for (int i = 0; i < 20000; ++i) {
-        const double x = i % 2 ? s.uniform(0.0, 1.0) : std::exp2(s.uniform(-500.0, 500.0));
+        const double x = i % 2 ? s.range(0.0, 1.0) : std::exp2(s.range(-500.0, 500.0));
         ASSERT_EQ(pm::pow(x, 1.0), x) << x;
         ASSERT_LE(ulpError(pm::pow(x, 0.5), std::sqrt(static_cast<long double>(x))), 1.0) << x;
         ASSERT_LE(ulpError(pm::pow(x, 2.0), static_cast<long double>(x) * x), 1.0) << x;
@@ -374,4 +373,4 @@ TEST(PortableMath, ExpOfIntegerMultiplesOfLn2IsNearPowersOfTwo) {
 }
 
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

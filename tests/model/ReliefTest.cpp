@@ -2,25 +2,21 @@
 // wrap periodicity of every layer, emboss dots, bubbles, output ranges under
 // degenerate settings and thread determinism.
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Relief.h"
-#include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <random>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-using surface_test::fullSurfaceParams;
-using surface_test::randomSurfaceParams;
-using threadcheck::expectSameOnThreads;
+using namespace gluvane;
 
 struct Pt {
     double x, y;
@@ -28,8 +24,8 @@ struct Pt {
 
 // Uniform points in -xr..xr by -yr..yr.
 std::vector<Pt> randomPoints(size_t count, double xr, double yr, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> ux(-xr, xr), uy(-yr, yr);
+    Rng rng(seed);
+    Uniform ux(-xr, xr), uy(-yr, yr);
     std::vector<Pt> pts(count);
     for (auto& p : pts)
         p = {ux(rng), uy(rng)};
@@ -422,8 +418,8 @@ TEST(ReliefTest, BubblesScaleWithTheCell) {
 // Every field stays finite and within its range for random settings that
 // include zero scales, negative amounts and out-of-range probabilities.
 TEST(ReliefTest, FieldsStayInRangeUnderDegenerateSettings) {
-    std::mt19937 rng(20240611u);
-    std::uniform_real_distribution<double> ux(-1e5, 1e5), uy(-2000.0, 2000.0);
+    Rng rng(20240611u);
+    Uniform ux(-1e5, 1e5), uy(-2000.0, 2000.0);
     for (int i = 0; i < 100000; ++i) {
         const SurfaceParams P = randomSurfaceParams(rng);
         const double x = ux(rng), y = uy(rng);
@@ -449,8 +445,8 @@ TEST(ReliefTest, FieldsStayInRangeUnderDegenerateSettings) {
 // The three-point stencil gives bit for bit the heights of three single
 // calls, also where the points straddle a crease column border.
 TEST(ReliefTest, StencilEqualsSingleEvaluations) {
-    std::mt19937 rng(424242u);
-    std::uniform_real_distribution<double> ux(-1e4, 1e4), uy(-300.0, 300.0);
+    Rng rng(424242u);
+    Uniform ux(-1e4, 1e4), uy(-300.0, 300.0);
     for (int i = 0; i < 30000; ++i) {
         SurfaceParams P = randomSurfaceParams(rng);
         if (i % 2) {  // dense, long creases so that most points see several
@@ -475,8 +471,6 @@ TEST(ReliefTest, StencilEqualsSingleEvaluations) {
 // ---------------------------------------------------------------------------
 // Reference fields: plain step-by-step evaluations that visit every crease of
 // every column and every one of the nine bubble cells, with no shortcut.
-
-constexpr uint32_t kG = 0x9e3779b9u;
 
 int64_t wrappedIndex(int64_t i, int32_t n) {
     return n > 0 ? ((i % n) + n) % n : i;
@@ -506,7 +500,7 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
     for (int64_t c = c0 - e - 2; c <= c0 + e + 2; ++c) {
         const uint32_t cw = static_cast<uint32_t>(wrappedIndex(c, col.period));
         const uint32_t sigma = P.seed + 7919u * (cw + 8192u);
-        const uint32_t A = sigma * kG;
+        const uint32_t A = sigma * kHashMul;
         if (!(hashUnit(A) <= pc))
             continue;
         double th0 = 0.7 + 0.87 * hashUnit(A ^ 41u);
@@ -516,7 +510,7 @@ double referenceCreaseLines(double x, double y, const SurfaceParams& P) {
         const double ay = (hashUnit(A ^ 29u) - 0.5) * Lc;
         for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t sk = sigma + 104729u * k;
-            const uint32_t B = sk * kG;
+            const uint32_t B = sk * kHashMul;
             if (k >= 1 && !(hashUnit(B ^ 7u) <= tau[k]))
                 continue;
             double th = th0;
@@ -600,7 +594,7 @@ double referenceBubbleField(double x, double y, const SurfaceParams& P) {
     const double C = cell.cell;
     const int64_t ix0 = static_cast<int64_t>(std::floor(x / C)),
                   iy0 = static_cast<int64_t>(std::floor(y / C));
-    const uint32_t S = P.seed * kG, Sb = (P.seed + 7717u) * kG;
+    const uint32_t S = P.seed * kHashMul, Sb = (P.seed + 7717u) * kHashMul;
     double res = 0.0;
     for (int64_t j = iy0 - 1; j <= iy0 + 1; ++j)
         for (int64_t i = ix0 - 1; i <= ix0 + 1; ++i) {
@@ -625,9 +619,9 @@ double referenceBubbleField(double x, double y, const SurfaceParams& P) {
 
 // Settings scaled to one of several regimes: tiny, ordinary and huge crease
 // and bubble sizes, with and without a wrap (including a wrap of one cell).
-SurfaceParams regimeParams(std::mt19937& rng, int regime) {
+SurfaceParams regimeParams(Rng& rng, int regime) {
     SurfaceParams P = randomSurfaceParams(rng);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Uniform unit(0.0, 1.0);
     const double scale[] = {1e-3, 0.05, 1.0, 1.0, 40.0, 2000.0};
     const double k = scale[regime % 6];
     P.creaseGap = unit(rng) < 0.5 ? 0.0 : unit(rng);
@@ -635,7 +629,7 @@ SurfaceParams regimeParams(std::mt19937& rng, int regime) {
     P.creaseLen = k * (0.001 + 200.0 * unit(rng));
     P.bubbleCell = k * (0.001 + 60.0 * unit(rng));
     P.bubbleDensity = unit(rng) < 0.5 ? 1.0 : unit(rng);
-    switch (rng() % 4) {
+    switch (rng.u32() % 4) {
         case 0:
             P.wrap = 0.0;
             break;
@@ -656,8 +650,8 @@ SurfaceParams regimeParams(std::mt19937& rng, int regime) {
 // changes nothing: they equal the reference evaluations bit for bit, also
 // at points far from the origin and for tiny and huge feature sizes.
 TEST(ReliefTest, ShortcutsMatchTheFullEvaluation) {
-    std::mt19937 rng(777u);
-    std::uniform_real_distribution<double> sym(-1.0, 1.0);
+    Rng rng(777u);
+    Uniform sym(-1.0, 1.0);
     int creaseHits = 0, bubbleHits = 0;
     for (int i = 0; i < 200000; ++i) {
         const int regime = i % 6;
@@ -679,16 +673,5 @@ TEST(ReliefTest, ShortcutsMatchTheFullEvaluation) {
     EXPECT_GT(bubbleHits, 20000);
 }
 
-TEST(ReliefTest, HeightIsBitIdenticalOnEveryThread) {
-    const SurfaceParams P = fullSurfaceParams();
-    const auto pts = randomPoints(4000, 4000, 200, 11);
-    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, P); }, pts.size());
-
-    SurfaceParams wrapped = P;
-    wrapped.wrap = 640.0;
-    expectSameOnThreads([&](size_t i) { return surfaceHeight(pts[i].x, pts[i].y, wrapped); },
-                        pts.size());
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

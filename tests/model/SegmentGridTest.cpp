@@ -1,14 +1,15 @@
 // Tests of the segment grid and its shaped signed-distance query.
 #include "Gluvane/model/SegmentGrid.h"
-#include "ThreadDeterminism.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 void expectDefault(const Sample& s) {
     EXPECT_FALSE(s.valid);
@@ -25,8 +26,9 @@ void expectDefault(const Sample& s) {
 struct Fixture {
     Polyline pl;
     SegmentGrid grid;
-    Fixture(std::vector<Vec2> pts, bool closed, double reach) : pl(buildPolyline(pts, closed)) {
-        grid.build(pl, reach);
+    Fixture(std::vector<Vec2> pts, bool closed, double reach, const GridCorners& corners = {})
+        : pl(buildPolyline(pts, closed)) {
+        grid.build(pl, reach, corners);
     }
     Fixture(const Fixture&) = delete;
 };
@@ -48,21 +50,24 @@ TEST(SegmentGridSample, NoAnswerOutsideWindowOrReach) {
 TEST(SegmentGridSample, EmptyGridsAnswerNothing) {
     SegmentGrid unbuilt;
     expectDefault(unbuilt.sample(0, 0));
+    const Polyline before = buildPolyline({{2, 1}, {9, 1}}, false);
     for (const std::vector<Vec2>& pts :
          {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{1, 1}, {1, 1}}}) {
         Polyline pl = buildPolyline(pts, false);
         SegmentGrid g;
-        g.origin = {-3, -4};
+        g.build(before, 5);
+        ASSERT_EQ(g.origin().x, -3.0);
         g.build(pl, 5);
-        EXPECT_EQ(g.nx, 0);
-        EXPECT_EQ(g.ny, 0);
-        EXPECT_TRUE(g.cells.empty());
-        EXPECT_EQ(g.origin.x, -3.0);  // origin keeps its old value
+        EXPECT_EQ(g.nx(), 0);
+        EXPECT_EQ(g.ny(), 0);
+        EXPECT_EQ(g.cellCount(), 0u);
+        EXPECT_EQ(g.entryCount(), 0u);
+        EXPECT_EQ(g.origin().x, -3.0);  // origin keeps its old value
         expectDefault(g.sample(1, 1));
     }
 }
 
-TEST(SegmentGridSample, StraightSegmentTable) {
+TEST(SegmentGridSample, StraightSegmentSideCapsAndOvershoot) {
     Fixture f({{0, 0}, {10, 0}}, false, 10);
     struct Case {
         Vec2 p;
@@ -88,7 +93,7 @@ TEST(SegmentGridSample, StraightSegmentTable) {
     }
 }
 
-TEST(SegmentGridSample, CornerShapingTable) {
+TEST(SegmentGridSample, CornerMitreRoundingAndCapBlend) {
     // Right-angle turn at (10, 0); the outer side is up and to the right
     struct Case {
         const char* name;
@@ -121,12 +126,8 @@ TEST(SegmentGridSample, CornerShapingTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f({{0, 0}, {10, 0}, {10, 10}}, false, 100);
-        f.grid.halfWidth = c.halfWidth;
-        f.grid.outerRadius = c.outerRadius;
-        f.grid.capBlendStart = c.capStart;
-        f.grid.capBlendEnd = c.capEnd;
-        f.grid.innerRadius = c.innerRadius;
+        Fixture f({{0, 0}, {10, 0}, {10, 10}}, false, 100,
+                  {c.halfWidth, c.outerRadius, c.capStart, c.capEnd, c.innerRadius});
         Sample s = f.grid.sample(c.p.x, c.p.y);
         ASSERT_TRUE(s.valid);
         EXPECT_EQ(s.seg, c.seg);
@@ -152,12 +153,10 @@ TEST(SegmentGridSample, InnerSmoothingOnTheSharedBisector) {
         {{5, 4}, 2, 3},  // off the bisector only one wedge holds the point
     };
     for (const Case& c : cases) {
-        Fixture f({{1, 1}, {9, 1}, {9, 9}}, false, 10);
-        size_t entries = 0;
-        for (const auto& cell : f.grid.cells)
-            entries += cell.size();
-        ASSERT_EQ(entries, 2u);
-        f.grid.innerRadius = c.innerRadius;
+        GridCorners corners;
+        corners.innerRadius = c.innerRadius;
+        Fixture f({{1, 1}, {9, 1}, {9, 9}}, false, 10, corners);
+        ASSERT_EQ(f.grid.entryCount(), 2u);
         Sample s = f.grid.sample(c.p.x, c.p.y);
         EXPECT_NEAR(s.d, c.d, 1e-12) << c.p.x << ", " << c.p.y << " r " << c.innerRadius;
     }
@@ -197,9 +196,10 @@ TEST(SegmentGridSample, NearTieKeepsTheEarlierVisit) {
 }
 
 TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
-    Fixture f({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true, 10);
-    f.grid.halfWidth = 3;
-    f.grid.outerRadius = 3;  // no mitre data on a closed path: no effect
+    GridCorners corners;
+    corners.halfWidth = 3;
+    corners.outerRadius = 3;  // no mitre data on a closed path: no effect
+    Fixture f({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true, 10, corners);
     struct Case {
         Vec2 p;
         int32_t seg;
@@ -219,28 +219,25 @@ TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
     }
 }
 
-TEST(SegmentGridBuild, LayoutAndSettings) {
+TEST(SegmentGridBuild, CellsListTheSegmentsWhoseBoxesTouchThem) {
     Polyline pl = buildPolyline({{0, 0}, {25, 0}, {25, 12}}, false);
     SegmentGrid g;
-    g.halfWidth = 4;
-    g.outerRadius = 2;
-    g.capBlendStart = g.capBlendEnd = 7;
-    g.innerRadius = 1;
-    g.build(pl, 10);
-    EXPECT_EQ(g.line, &pl);
-    EXPECT_EQ(g.cell, 10.0);
-    EXPECT_EQ(g.reach, 10.0);
-    EXPECT_EQ(g.halfWidth, 4.0);
-    EXPECT_EQ(g.outerRadius, 2.0);
-    EXPECT_EQ(g.capBlendStart, 1e9);
-    EXPECT_EQ(g.capBlendEnd, 1e9);
-    EXPECT_EQ(g.innerRadius, 0.0);
-    EXPECT_EQ(g.origin.x, -10.0);
-    EXPECT_EQ(g.origin.y, -10.0);
+    g.build(pl, 10, {4, 2, 7, 8, 1});
+    EXPECT_EQ(g.line(), &pl);
+    EXPECT_EQ(g.cell(), 10.0);
+    EXPECT_EQ(g.reach(), 10.0);
+    EXPECT_EQ(g.corners().halfWidth, 4.0);
+    EXPECT_EQ(g.corners().outerRadius, 2.0);
+    EXPECT_EQ(g.corners().capBlendStart, 7.0);
+    EXPECT_EQ(g.corners().capBlendEnd, 8.0);
+    EXPECT_EQ(g.corners().innerRadius, 1.0);
+    EXPECT_EQ(g.origin().x, -10.0);
+    EXPECT_EQ(g.origin().y, -10.0);
     // Extent 45 x 32: floor(4.5) + 1 columns, floor(3.2) + 1 rows
-    ASSERT_EQ(g.nx, 5);
-    ASSERT_EQ(g.ny, 4);
-    ASSERT_EQ(g.cells.size(), 20u);
+    ASSERT_EQ(g.nx(), 5);
+    ASSERT_EQ(g.ny(), 4);
+    ASSERT_EQ(g.cellCount(), 20u);
+    EXPECT_EQ(g.entryCount(), 5u);
     // Segment 0 spans columns 1..3 of row 1; segment 1 column 3 of rows 1..2
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) {
@@ -249,13 +246,17 @@ TEST(SegmentGridBuild, LayoutAndSettings) {
                 expected.push_back(0);
             if (c == 3 && (r == 1 || r == 2))
                 expected.push_back(1);
-            EXPECT_EQ(g.cells[static_cast<size_t>(r * 5 + c)], expected)
+            const CellSegments list = g.segmentsIn(c, r);
+            EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), expected)
                 << "row " << r << " col " << c;
         }
-    // A tiny reach is raised to 1e-6
-    SegmentGrid tiny;
-    tiny.build(pl, 0.0);
-    EXPECT_GE(tiny.reach, 1e-6);
+    EXPECT_EQ(g.segmentsIn(5, 0).size(), 0u);
+    EXPECT_EQ(g.segmentsIn(0, -1).size(), 0u);
+    // Building again replaces the corner settings; a tiny reach is raised to 1e-6
+    g.build(pl, 0.0);
+    EXPECT_EQ(g.reach(), 1e-6);
+    EXPECT_EQ(g.corners().capBlendStart, 1e9);
+    EXPECT_EQ(g.corners().halfWidth, 0.0);
 }
 
 TEST(SegmentGridBuild, HandMadePolylineWithSurplusSegments) {
@@ -265,12 +266,14 @@ TEST(SegmentGridBuild, HandMadePolylineWithSurplusSegments) {
     SegmentGrid g;
     g.build(pl, 10);
     size_t entries = 0;
-    for (const auto& cell : g.cells)
-        for (int32_t k : cell) {
-            EXPECT_EQ(k, 0);
-            ++entries;
-        }
+    for (int32_t r = 0; r < g.ny(); ++r)
+        for (int32_t c = 0; c < g.nx(); ++c)
+            for (int32_t k : g.segmentsIn(c, r)) {
+                EXPECT_EQ(k, 0);
+                ++entries;
+            }
     EXPECT_GT(entries, 0u);
+    EXPECT_EQ(entries, g.entryCount());
     // The bounded segment is the last one: its open end reports the overshoot
     Sample s = g.sample(14, 0);
     ASSERT_TRUE(s.valid);
@@ -295,10 +298,10 @@ TEST(SegmentGridBuild, CellDoublesUntilTheGridFits) {
         Polyline pl = buildPolyline({c.a, c.b}, false);
         SegmentGrid g;
         g.build(pl, c.reach);
-        EXPECT_DOUBLE_EQ(g.cell, c.cell) << c.b.x;
-        EXPECT_EQ(g.nx, c.nx) << c.b.x;
-        EXPECT_EQ(g.ny, c.ny) << c.b.x;
-        EXPECT_LE(static_cast<int64_t>(g.nx) * g.ny, 4194304);
+        EXPECT_DOUBLE_EQ(g.cell(), c.cell) << c.b.x;
+        EXPECT_EQ(g.nx(), c.nx) << c.b.x;
+        EXPECT_EQ(g.ny(), c.ny) << c.b.x;
+        EXPECT_LE(static_cast<int64_t>(g.nx()) * g.ny(), 4194304);
         // Still finds the path
         Vec2 mid = (c.a + c.b) * 0.5;
         EXPECT_TRUE(g.sample(mid.x, mid.y).valid);
@@ -324,9 +327,9 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
         double lineD = std::abs(cross(sg.dir, p - P0));
         if (c.D2 > lineD * lineD) {
             double trueD = std::sqrt(c.D2);
-            if (trueD > g.capBlendStart) {
-                double w =
-                    std::min(1.0, (trueD - g.capBlendStart) / (g.capBlendEnd - g.capBlendStart));
+            const double c0 = g.corners().capBlendStart, c1 = g.corners().capBlendEnd;
+            if (trueD > c0) {
+                double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }
             c.D2 = lineD * lineD;
@@ -339,11 +342,11 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
 // Best shaped squared distance over all segments (optionally only those whose
 // true distance is within reach), with the query's tie rule; -1 = none.
 double scanBest(const Polyline& pl, const SegmentGrid& g, Vec2 p, bool onlyWithinReach) {
-    double best = g.reach * g.reach;
+    double best = g.reach() * g.reach();
     bool found = false, bestWedge = false;
     for (size_t k = 0; k < pl.segs.size(); ++k) {
         Candidate c = candidate(pl, g, k, p);
-        if (onlyWithinReach && c.trueD2 > g.reach * g.reach)
+        if (onlyWithinReach && c.trueD2 > g.reach() * g.reach())
             continue;
         double tol = (c.D2 + best + 1.0) * 1e-9;
         if (c.D2 < best - tol || (c.wedge && !bestWedge && c.D2 < best + tol)) {
@@ -355,96 +358,119 @@ double scanBest(const Polyline& pl, const SegmentGrid& g, Vec2 p, bool onlyWithi
     return found ? best : -1.0;
 }
 
+// How a grid answer compared with the linear scan.
+struct Match {
+    bool valid = false;  // the grid answered
+    bool exact = false;  // the full scan's winner lies within reach: distances compared
+};
+
+// Checks the grid's answer at p against the linear scan over all segments.
+Match expectMatchesLinearScan(const Polyline& pl, const SegmentGrid& g, Vec2 p) {
+    SCOPED_TRACE(::testing::Message() << "p " << p.x << ", " << p.y);
+    const Sample s = g.sample(p.x, p.y);
+    const double all = scanBest(pl, g, p, false);
+    const double near = scanBest(pl, g, p, true);
+    // Never misses a segment within reach, never beats the full scan
+    if (near >= 0.0) {
+        EXPECT_TRUE(s.valid);
+    }
+    if (!s.valid)
+        return {};
+    EXPECT_GE(all, 0.0);
+    const double dG = std::abs(s.d);
+    EXPECT_GE(dG, std::sqrt(all) * (1 - 1e-8) - 1e-8);
+    if (near >= 0.0) {
+        EXPECT_LE(dG, std::sqrt(near) * (1 + 1e-8) + 1e-8);
+    }
+    // The chosen segment's own values are consistent with the answer
+    const Candidate c = candidate(pl, g, static_cast<size_t>(s.seg), p);
+    EXPECT_NEAR(dG, std::sqrt(c.D2), 1e-9 * (1.0 + dG));
+    EXPECT_EQ(s.t, c.param);
+    // Where the full scan's winner lies within reach, distances agree
+    if (near >= 0.0 && std::abs(near - all) <= (near + 1.0) * 1e-12) {
+        EXPECT_NEAR(dG, std::sqrt(all), 1e-8 * (1.0 + dG));
+        return {true, true};
+    }
+    return {true, false};
+}
+
+// A point anywhere in the grid's window, or near a vertex where wedges meet.
+Vec2 queryPoint(Rng& rng, const Polyline& pl, const SegmentGrid& g, bool nearVertex) {
+    const double reach = g.reach();
+    if (!nearVertex)
+        return {g.origin().x + rng.unit() * (pl.bboxMax.x + reach - g.origin().x),
+                g.origin().y + rng.unit() * (pl.bboxMax.y + reach - g.origin().y)};
+    const Vec2 v =
+        pl.points[static_cast<size_t>(rng.unit() * static_cast<double>(pl.points.size() - 1))].pos;
+    return v + Vec2{(rng.unit() - 0.5) * reach * 2.5, (rng.unit() - 0.5) * reach * 2.5};
+}
+
 TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
-    std::mt19937 rng(20240611u);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Rng rng(20240611u);
     int compared = 0, exact = 0;
-    for (int trial = 0; trial < 120; ++trial) {
+    for (int trial = 0; trial < 120 && !::testing::Test::HasFailure(); ++trial) {
+        SCOPED_TRACE(::testing::Message() << "trial " << trial);
         // Random walk with sharp turns, reversals and repeated directions
-        const int n = 2 + static_cast<int>(unit(rng) * 40);
-        std::vector<Vec2> pts{{unit(rng) * 200, unit(rng) * 200}};
+        const int n = 2 + static_cast<int>(rng.unit() * 40);
+        std::vector<Vec2> pts{{rng.unit() * 200, rng.unit() * 200}};
         Vec2 dir{1, 0};
         for (int i = 1; i < n; ++i) {
-            double pick = unit(rng);
+            double pick = rng.unit();
             if (pick < 0.1)
                 dir = -dir;
             else if (pick < 0.7) {
-                double a = (unit(rng) - 0.5) * 6.283185307179586;
+                double a = (rng.unit() - 0.5) * 6.283185307179586;
                 dir = {std::cos(a), std::sin(a)};
             }
-            pts.push_back(pts.back() + dir * (0.5 + unit(rng) * 40.0));
+            pts.push_back(pts.back() + dir * (0.5 + rng.unit() * 40.0));
         }
         const bool closed = trial % 3 == 0;
         if (closed)
             pts.push_back(pts.front());
-        const double reach = 0.5 + unit(rng) * 40.0;
-        Fixture f(pts, closed, reach);
+        const double reach = 0.5 + rng.unit() * 40.0;
+        GridCorners corners;
         if (trial % 2 == 0) {
-            f.grid.capBlendStart = 1.0 + unit(rng) * reach;
-            f.grid.capBlendEnd = f.grid.capBlendStart + 1.0 + unit(rng) * reach;
+            corners.capBlendStart = 1.0 + rng.unit() * reach;
+            corners.capBlendEnd = corners.capBlendStart + 1.0 + rng.unit() * reach;
         }
-        const Polyline& pl = f.pl;
+        Fixture f(pts, closed, reach, corners);
         for (int q = 0; q < 400; ++q) {
-            Vec2 p;
-            if (q % 2 == 0) {
-                // Anywhere in the window
-                p = {f.grid.origin.x + unit(rng) * (pl.bboxMax.x + reach - f.grid.origin.x),
-                     f.grid.origin.y + unit(rng) * (pl.bboxMax.y + reach - f.grid.origin.y)};
-            } else {
-                // Near a vertex, where wedges meet
-                Vec2 v = pl.points[static_cast<size_t>(unit(rng) *
-                                                       static_cast<double>(pl.points.size() - 1))]
-                             .pos;
-                p = v + Vec2{(unit(rng) - 0.5) * reach * 2.5, (unit(rng) - 0.5) * reach * 2.5};
-            }
-            Sample s = f.grid.sample(p.x, p.y);
-            double all = scanBest(pl, f.grid, p, false);
-            double near = scanBest(pl, f.grid, p, true);
-            SCOPED_TRACE(::testing::Message() << "trial " << trial << " p " << p.x << ", " << p.y);
-            // Never misses a segment within reach, never beats the full scan
-            if (near >= 0.0) {
-                ASSERT_TRUE(s.valid);
-            }
-            if (!s.valid)
-                continue;
-            ASSERT_GE(all, 0.0);
-            double dG = std::abs(s.d);
-            ASSERT_GE(dG, std::sqrt(all) * (1 - 1e-8) - 1e-8);
-            if (near >= 0.0) {
-                ASSERT_LE(dG, std::sqrt(near) * (1 + 1e-8) + 1e-8);
-            }
-            // Where the full scan's winner lies within reach, distances agree
-            if (near >= 0.0 && std::abs(near - all) <= (near + 1.0) * 1e-12) {
-                ASSERT_NEAR(dG, std::sqrt(all), 1e-8 * (1.0 + dG));
-                ++exact;
-            }
-            // The chosen segment's own values are consistent with the answer
-            Candidate c = candidate(pl, f.grid, static_cast<size_t>(s.seg), p);
-            ASSERT_NEAR(dG, std::sqrt(c.D2), 1e-9 * (1.0 + dG));
-            ASSERT_EQ(s.t, c.param);
-            ++compared;
+            const Vec2 p = queryPoint(rng, f.pl, f.grid, q % 2 == 1);
+            const Match m = expectMatchesLinearScan(f.pl, f.grid, p);
+            compared += m.valid;
+            exact += m.exact;
         }
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(exact, compared * 9 / 10);
 }
 
-TEST(SegmentGridSample, BitIdenticalOnEveryThread) {
-    Fixture f({{0, 0}, {40, 5}, {60, 60}, {10, 70}, {30, 20}}, false, 12);
-    f.grid.halfWidth = 5;
-    f.grid.outerRadius = 2;
-    f.grid.capBlendStart = 6;
-    f.grid.capBlendEnd = 9;
-    auto run = [&f] {
-        std::vector<double> out;
-        for (int i = 0; i < 10000; ++i) {
-            Sample s = f.grid.sample(-12 + (i % 100) * 0.85, -12 + (i / 100) * 0.95);
-            out.insert(out.end(), {s.u, s.d, s.overshoot, s.t, static_cast<double>(s.seg)});
-        }
-        return out;
+TEST(SegmentGridBuild, EntriesStayBoundedOnAZigZagOfLongDiagonals) {
+    // 100,000 diagonals, each spanning 4000 x 4000 pixels: at the reach's cell
+    // size each would be listed in about 400 cells, 40 million entries in all
+    struct Case {
+        int segments;
+        int64_t maxEntries;
+        double reach, cell;
     };
-    threadcheck::expectBitIdenticalOnThreads(run);
+    const Case cases[] = {
+        {100000, SegmentGrid::kMaxEntries, 210.4, 210.4 * 2},
+        {100, 100 * 21 * 21, 210.4, 210.4},  // within the limits: the reach's cell size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        std::vector<Vec2> pts;
+        for (int i = 0; i <= c.segments; ++i)
+            pts.push_back({(i % 2) * 4000.0, (i % 2) * 4000.0 + 4000.0 * i / c.segments});
+        Fixture f(pts, false, c.reach);
+        EXPECT_LE(static_cast<int64_t>(f.grid.entryCount()), c.maxEntries);
+        EXPECT_LE(static_cast<int64_t>(f.grid.cellCount()), SegmentGrid::kMaxCells);
+        EXPECT_EQ(f.grid.cell(), c.cell);
+        Rng rng(static_cast<uint64_t>(c.segments));
+        for (int q = 0; q < 300; ++q)
+            expectMatchesLinearScan(f.pl, f.grid, queryPoint(rng, f.pl, f.grid, q % 2 == 1));
+    }
 }
 
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,25 +1,20 @@
 // Tests of surface shading: the flat-surface highlight, the corner-fold bands,
 // the cut lip, the edge light, the broad sheen, the clamp at 0, wrap
 // periodicity of the band and lip noises, ranges and thread determinism.
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Shading.h"
-#include "SurfaceTestSupport.h"
-#include "ThreadDeterminism.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
 
-using surface_test::fullSurfaceParams;
-using surface_test::pick;
-using surface_test::randomSurfaceParams;
-using threadcheck::expectSameOnThreads;
+using namespace gluvane;
 
 // A flat, unlit look: no relief, no sheen, no bands, lip or edge light.
 SurfaceLook flatLook() {
@@ -40,7 +35,7 @@ double gradientLength(SurfaceLook look, const SurfacePoint& pt) {
     look.broadSheen = 0.0;
     look.slopeShading = 0.0;
     look.edgeLight = 0.0;
-    const double shade = shadeSurface(look, pt, nullptr);
+    const double shade = shadeSurface(look, pt).value;
     const double c = 1.0 + (shade - 1.0) / 0.55;
     return std::sqrt(std::max(0.0, 1.0 / (c * c) - 1.0));
 }
@@ -78,7 +73,7 @@ SurfaceLook fullLook(double wrap) {
 
 // A flat surface gives base 1 and s = 0.8900 whatever the light's direction,
 // so highlight = 1.4 amount 0.8900^max(hardness, 1) and shade = 1 + highlight.
-TEST(ShadingTest, FlatSurfaceHighlight) {
+TEST(ShadingTest, FlatSurfaceHighlightIgnoresTheLightDirection) {
     struct Case {
         double lightDeg, tangentDeg, hardness, amount;
     };
@@ -98,8 +93,7 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
         pt.halfWidth = 20.0;
         pt.margin = 100.0;
 
-        double hl = -1.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         const double s = pm::pow(hl / (1.4 * c.amount), 1.0 / std::max(c.hardness, 1.0));
         EXPECT_NEAR(s, 0.8900, 5e-5) << "light " << c.lightDeg << " tangent " << c.tangentDeg;
         EXPECT_NEAR(shade, 1.0 + hl, 1e-12);
@@ -110,10 +104,8 @@ TEST(ShadingTest, FlatSurfaceHighlight) {
 TEST(ShadingTest, FlatSurfaceWithoutSheenIsOne) {
     SurfaceLook look = flatLook();
     SurfacePoint pt;
-    double hl = -1.0;
-    EXPECT_DOUBLE_EQ(shadeSurface(look, pt, &hl), 1.0);
-    EXPECT_EQ(hl, 0.0);
-    EXPECT_DOUBLE_EQ(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(shadeSurface(look, pt).value, 1.0);
+    EXPECT_EQ(shadeSurface(look, pt).highlight, 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +114,7 @@ TEST(ShadingTest, FlatSurfaceWithoutSheenIsOne) {
 // With band width unit 12, no jitter (wander 0), strength and cornerFold 1:
 // band i is centred at kOff[i] 12 f and has width kWid[i] 12 f. At t = 0.5 its
 // slope is 1.5 amp, at the centre and at |t| >= 1 it adds nothing.
-TEST(ShadingTest, CornerFoldBands) {
+TEST(ShadingTest, CornerFoldBandsSlopeAtTheirOffsetsAndWidths) {
     struct Case {
         int32_t folds;
         double inside, atSeam, along, gradient;
@@ -229,7 +221,7 @@ TEST(ShadingTest, CornerFoldJitterMovesBands) {
 
 // The lip's slope is (1 - margin/width) 2 cutLip k / max(width, 0.5) with the
 // noise factor k in 0.35..1, and nothing from the width inward.
-TEST(ShadingTest, CutLipSlope) {
+TEST(ShadingTest, CutLipSlopeFallsToZeroAtItsWidth) {
     struct Case {
         double lip, width, margin, fall;
     };
@@ -274,9 +266,9 @@ TEST(ShadingTest, CutLipRisesTowardTheEdge) {
     pt.edgeDir = {0.0, 1.0};
     // ly = tangent x lightDir: lightDir (0, 1) lies on the edge's side
     look.lightDir = {0.0, 1.0};
-    EXPECT_LT(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_LT(shadeSurface(look, pt).value, 1.0);
     look.lightDir = {0.0, -1.0};
-    EXPECT_GT(shadeSurface(look, pt, nullptr), 1.0);
+    EXPECT_GT(shadeSurface(look, pt).value, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,7 +276,7 @@ TEST(ShadingTest, CutLipRisesTowardTheEdge) {
 
 // Tangent (1, 0) and lightDir (0, 1) put the light at (0, Ly) in the tape
 // frame; an edge facing it is brightened by edgeLight Ly fall^2.
-TEST(ShadingTest, EdgeLight) {
+TEST(ShadingTest, EdgeLightBrightensEdgesFacingTheLight) {
     const double Ly = 1.0 / std::sqrt(1.5184);
     const double E0 = 0.5 * Ly * 0.75 * 0.75;  // edgeLight 0.5, width 4, margin 1
     struct Case {
@@ -312,8 +304,7 @@ TEST(ShadingTest, EdgeLight) {
         pt.edgeDir = c.edgeDir;
         pt.atEnd = c.atEnd;
         pt.margin = c.margin;
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         EXPECT_NEAR(hl, c.expected, 1e-12)
             << "edge " << c.edgeDir.x << "," << c.edgeDir.y << " wrap " << c.wrap;
         EXPECT_NEAR(shade, 1.0 + c.expected, 1e-12);
@@ -328,8 +319,8 @@ TEST(ShadingTest, ShadeClampsAtZeroButHighlightStaysNegative) {
     SurfacePoint pt;
     pt.tangent = {1.0, 0.0};
     pt.edgeDir = {0.0, -1.0};
-    double hl = 0.0;
-    EXPECT_EQ(shadeSurface(look, pt, &hl), 0.0);
+    const double hl = shadeSurface(look, pt).highlight;
+    EXPECT_EQ(shadeSurface(look, pt).value, 0.0);
     EXPECT_NEAR(hl, -10.0 / std::sqrt(1.5184), 1e-12);
 }
 
@@ -338,7 +329,7 @@ TEST(ShadingTest, ShadeClampsAtZeroButHighlightStaysNegative) {
 
 // b = broadSheen 0.18 exp(-r^2/2) with r = (d/halfWidth + 0.2)/max(width,
 // 0.15), or r = 0.2/max(width, 0.15) for a half width of 1e-6 or less.
-TEST(ShadingTest, BroadSheen) {
+TEST(ShadingTest, BroadSheenIsAGaussianAcrossTheTape) {
     struct Case {
         double halfWidth, d, width, r;
     };
@@ -354,15 +345,14 @@ TEST(ShadingTest, BroadSheen) {
         SurfacePoint pt;
         pt.halfWidth = c.halfWidth;
         pt.d = c.d;
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         const double expected = 0.8 * 0.18 * pm::exp(-0.5 * c.r * c.r);
         EXPECT_NEAR(hl, expected, 1e-12) << "halfWidth " << c.halfWidth << " d " << c.d;
         EXPECT_NEAR(shade, 1.0 + expected, 1e-12);
     }
     SurfaceLook off = flatLook();
     off.broadSheen = -1.0;
-    EXPECT_DOUBLE_EQ(shadeSurface(off, SurfacePoint{}, nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(shadeSurface(off, SurfacePoint{}).value, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,8 +369,8 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
     look.slopeShading = 0.3;
     look.lightDir = unitAt(-135.0);
     const Vec2 T = unitAt(20.0);
-    std::mt19937 rng(12u);
-    std::uniform_real_distribution<double> uu(-3000.0, 3000.0), uv(-40.0, 40.0);
+    Rng rng(12u);
+    Uniform uu(-3000.0, 3000.0), uv(-40.0, 40.0);
     double steepest = 0.0;
     for (int i = 0; i < 2000; ++i) {
         SurfacePoint pt;
@@ -401,10 +391,9 @@ TEST(ShadingTest, ReliefGradientIsAForwardDifferenceOfStepThreeQuarters) {
         const double g = std::sqrt(gx * gx + gy * gy);
         const double expected =
             1.0 + 0.55 * ((-gx * Lx - gy * Ly + Lz) / nl - Lz) - std::min(0.3 * g, 1.27 * 0.3) + hl;
-        double got = -1.0;
-        ASSERT_NEAR(shadeSurface(look, pt, &got), std::max(0.0, expected), 1e-12)
-            << "u " << pt.u << " v " << pt.v;
-        ASSERT_NEAR(got, hl, 1e-12);
+        const Shade got = shadeSurface(look, pt);
+        ASSERT_NEAR(got.value, std::max(0.0, expected), 1e-12) << "u " << pt.u << " v " << pt.v;
+        ASSERT_NEAR(got.highlight, hl, 1e-12);
         steepest = std::max(steepest, g);
     }
     EXPECT_GT(steepest, 0.2);
@@ -427,7 +416,7 @@ TEST(ShadingTest, SlopeShadingIsCapped) {
         ASSERT_NEAR(g, 1.5 * amount, 1e-6);
         SurfaceLook shaded = look;
         shaded.slopeShading = 0.3;
-        EXPECT_NEAR(shadeSurface(look, pt, nullptr) - shadeSurface(shaded, pt, nullptr),
+        EXPECT_NEAR(shadeSurface(look, pt).value - shadeSurface(shaded, pt).value,
                     std::min(0.3 * g, 1.27 * 0.3), 1e-9)
             << "amount " << amount;
     }
@@ -436,8 +425,8 @@ TEST(ShadingTest, SlopeShadingIsCapped) {
 // With a wrap, the relief, band jitter and lip noise all repeat along u.
 TEST(ShadingTest, RepeatsAfterTheWrapLength) {
     const SurfaceLook look = fullLook(517.3);
-    std::mt19937 rng(3u);
-    std::uniform_real_distribution<double> uu(-2000.0, 2000.0), uv(-40.0, 40.0), ua(-80.0, 80.0);
+    Rng rng(3u);
+    Uniform uu(-2000.0, 2000.0), uv(-40.0, 40.0), ua(-80.0, 80.0);
     for (int i = 0; i < 3000; ++i) {
         SurfacePoint pt;
         pt.u = uu(rng);
@@ -452,7 +441,7 @@ TEST(ShadingTest, RepeatsAfterTheWrapLength) {
         SurfacePoint shifted = pt;
         shifted.u += 517.3;
         shifted.uLocal += 517.3;
-        ASSERT_NEAR(shadeSurface(look, shifted, nullptr), shadeSurface(look, pt, nullptr), 1e-6)
+        ASSERT_NEAR(shadeSurface(look, shifted).value, shadeSurface(look, pt).value, 1e-6)
             << "u " << pt.u << " v " << pt.v;
     }
 }
@@ -461,82 +450,51 @@ TEST(ShadingTest, RepeatsAfterTheWrapLength) {
 // amounts, band counts out of range, hardness below 1): the shade is finite
 // and not negative, the highlight finite.
 TEST(ShadingTest, StaysFiniteAndNonNegativeUnderDegenerateSettings) {
-    std::mt19937 rng(99u);
-    std::uniform_real_distribution<double> unit(0.0, 1.0), sym(-1.0, 1.0);
+    Rng rng(99u);
+    Uniform unit(0.0, 1.0), sym(-1.0, 1.0);
     for (int i = 0; i < 100000; ++i) {
         SurfaceLook look;
         look.params = randomSurfaceParams(rng);
-        look.sheenAmount = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.sheenWidth = pick(rng, {0.0, -1.0}, 0.0, 3.0);
-        look.broadSheen = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.sheenHardness = pick(rng, {0.0, -5.0, 1e6}, 1.0, 200.0);
-        look.slopeShading = pick(rng, {0.0, -1.0}, 0.0, 2.0);
+        look.sheenAmount = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.sheenWidth = rng.pick({0.0, -1.0}, 0.0, 3.0);
+        look.broadSheen = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.sheenHardness = rng.pick({0.0, -5.0, 1e6}, 1.0, 200.0);
+        look.slopeShading = rng.pick({0.0, -1.0}, 0.0, 2.0);
         look.lightDir = unitAt(360.0 * unit(rng));
-        if (rng() % 8 == 0)
+        if (rng.u32() % 8 == 0)
             look.lightDir = {0.0, 0.0};
-        look.edgeLight = pick(rng, {0.0, -1.0, 20.0}, 0.0, 2.0);
-        look.edgeLightWidth = pick(rng, {0.0, -1.0}, 0.2, 20.0);
-        look.edgeLightOnTears = pick(rng, {0.0, -1.0}, 0.0, 1.0);
-        look.edgeLightWrap = pick(rng, {0.0, -1.0, 2.0}, 0.0, 1.0);
-        look.cutLip = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.cutLipWidth = pick(rng, {0.0, -1.0}, 0.3, 20.0);
-        look.cornerFold = pick(rng, {0.0, -1.0}, 0.0, 2.0);
-        look.cornerFoldWidth = pick(rng, {0.0, -1.0}, 1.0, 60.0);
-        look.cornerFoldAtSeam = pick(rng, {0.0, -1.0, 2.0}, 0.0, 1.0);
-        look.cornerFolds = static_cast<int32_t>(rng() % 21) - 5;
+        look.edgeLight = rng.pick({0.0, -1.0, 20.0}, 0.0, 2.0);
+        look.edgeLightWidth = rng.pick({0.0, -1.0}, 0.2, 20.0);
+        look.edgeLightOnTears = rng.pick({0.0, -1.0}, 0.0, 1.0);
+        look.edgeLightWrap = rng.pick({0.0, -1.0, 2.0}, 0.0, 1.0);
+        look.cutLip = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.cutLipWidth = rng.pick({0.0, -1.0}, 0.3, 20.0);
+        look.cornerFold = rng.pick({0.0, -1.0}, 0.0, 2.0);
+        look.cornerFoldWidth = rng.pick({0.0, -1.0}, 1.0, 60.0);
+        look.cornerFoldAtSeam = rng.pick({0.0, -1.0, 2.0}, 0.0, 1.0);
+        look.cornerFolds = static_cast<int32_t>(rng.u32() % 21) - 5;
 
         SurfacePoint pt;
         pt.u = 1e5 * sym(rng);
         pt.v = 1e3 * sym(rng);
         pt.d = 100.0 * sym(rng);
-        pt.halfWidth = pick(rng, {0.0, 1e-6, -1.0}, 0.5, 100.0);
-        pt.margin = pick(rng, {0.0, -1.0}, -2.0, 60.0);
-        pt.edgeDir =
-            rng() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0} : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
-        pt.atEnd = rng() % 2 == 0;
+        pt.halfWidth = rng.pick({0.0, 1e-6, -1.0}, 0.5, 100.0);
+        pt.margin = rng.pick({0.0, -1.0}, -2.0, 60.0);
+        pt.edgeDir = rng.u32() % 2 ? Vec2{sym(rng) < 0 ? -1.0 : 1.0, 0.0}
+                                   : Vec2{0.0, sym(rng) < 0 ? -1.0 : 1.0};
+        pt.atEnd = rng.u32() % 2 == 0;
         pt.tangent = unitAt(360.0 * unit(rng));
         pt.uLocal = pt.u + 100.0 * sym(rng);
-        pt.foldAlong = rng() % 4 == 0 ? 1e9 : 100.0 * sym(rng);
-        pt.foldStrength = pick(rng, {0.0, -1.0}, 0.0, 1.0);
+        pt.foldAlong = rng.u32() % 4 == 0 ? 1e9 : 100.0 * sym(rng);
+        pt.foldStrength = rng.pick({0.0, -1.0}, 0.0, 1.0);
         pt.foldFrame = unitAt(360.0 * unit(rng));
-        pt.foldInside = pick(rng, {0.0, 1.0}, 0.0, 1.0);
+        pt.foldInside = rng.pick({0.0, 1.0}, 0.0, 1.0);
 
-        double hl = 0.0;
-        const double shade = shadeSurface(look, pt, &hl);
+        const auto [shade, hl] = shadeSurface(look, pt);
         ASSERT_TRUE(std::isfinite(shade) && shade >= 0.0) << "shade " << shade << " case " << i;
         ASSERT_TRUE(std::isfinite(hl)) << "highlight " << hl << " case " << i;
     }
 }
 
-TEST(ShadingTest, BitIdenticalOnEveryThread) {
-    const SurfaceLook look = fullLook(800.0);
-
-    std::mt19937 rng(4u);
-    std::uniform_real_distribution<double> sym(-1.0, 1.0);
-    std::vector<SurfacePoint> pts(3000);
-    for (auto& pt : pts) {
-        pt.u = 3000.0 * sym(rng);
-        pt.uLocal = pt.u - 17.0;
-        pt.v = 30.0 * sym(rng);
-        pt.d = pt.v;
-        pt.halfWidth = 30.0;
-        pt.margin = 30.0 - std::abs(pt.v);
-        pt.edgeDir = {0.0, pt.v < 0 ? -1.0 : 1.0};
-        pt.tangent = unitAt(40.0);
-        pt.foldAlong = 60.0 * sym(rng);
-        pt.foldStrength = 0.8;
-        pt.foldInside = 0.5 + 0.5 * sym(rng);
-        pt.foldFrame = unitAt(5.0);
-    }
-    expectSameOnThreads([&](size_t i) { return shadeSurface(look, pts[i], nullptr); }, pts.size());
-    expectSameOnThreads(
-        [&](size_t i) {
-            double hl = 0.0;
-            shadeSurface(look, pts[i], &hl);
-            return hl;
-        },
-        pts.size());
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,19 +1,20 @@
 // Tests of the straight-strip walk.
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/PortableMath.h"
 #include "Gluvane/model/Strips.h"
-#include "ThreadDeterminism.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "support/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
-namespace gluvane {
+namespace gluvane_test {
 namespace {
+
+using namespace gluvane;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
@@ -169,7 +170,7 @@ TEST(BuildStrips, MaxStripsCapsTheWalk) {
 }
 
 // Jitter and tone depend on the seed and the strip number only.
-TEST(BuildStrips, JitterAndTone) {
+TEST(BuildStrips, JitterAndToneDependOnSeedAndStripNumberOnly) {
     const Polyline pl = splitAll({{0, 0}, {40, 0}, {80, 0}, {120, 0}});
     const uint32_t seed = 99u;
     const double tv = 0.25, aj = 0.1, oj = 3.0, jointExt = 5.0;
@@ -179,22 +180,22 @@ TEST(BuildStrips, JitterAndTone) {
     for (uint32_t n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
         const Strip& st = s[n];
-        const double a = aj * hashSigned((seed + 30011u) * 0x9e3779b9u ^ n);
+        const double a = aj * hashSigned((seed + 30011u) * kHashMul ^ n);
         EXPECT_EQ(st.dir.x, pm::cos(a) * 1.0 - pm::sin(a) * 0.0);
         EXPECT_EQ(st.dir.y, pm::sin(a) * 1.0 + pm::cos(a) * 0.0);
-        EXPECT_EQ(st.tone, 1.0 + tv * hashSigned((seed + 4441u) * 0x9e3779b9u ^ n));
+        EXPECT_EQ(st.tone, 1.0 + tv * hashSigned((seed + 4441u) * kHashMul ^ n));
         // The offset moves the origin along (-dir.y, dir.x), where across > 0
         const Vec2 P{40.0 * n, 0.0};
         const double ext = n == 0 ? 0.0 : jointExt;
         const Vec2 off = st.origin - (P - ext * st.dir);
-        const double want = oj * hashSigned((seed + 40009u) * 0x9e3779b9u ^ n);
+        const double want = oj * hashSigned((seed + 40009u) * kHashMul ^ n);
         EXPECT_NEAR(cross(st.dir, off), want, 1e-12);
         EXPECT_NEAR(dot(st.dir, off), 0.0, 1e-12);
     }
     // The written-out key bases agree with the salted ones
-    EXPECT_EQ((seed + 30011u) * 0x9e3779b9u, seed * 0x9e3779b9u - 781542749u);
-    EXPECT_EQ((seed + 4441u) * 0x9e3779b9u, seed * 0x9e3779b9u - 1335977391u);
-    EXPECT_EQ((seed + 40009u) * 0x9e3779b9u, seed * 0x9e3779b9u - 335646271u);
+    EXPECT_EQ((seed + 30011u) * kHashMul, seed * kHashMul - 781542749u);
+    EXPECT_EQ((seed + 4441u) * kHashMul, seed * kHashMul - 1335977391u);
+    EXPECT_EQ((seed + 40009u) * kHashMul, seed * kHashMul - 335646271u);
     // A zero jitter leaves direction and origin on the path
     const std::vector<Strip> z =
         buildStrips(pl, 30 * kDeg, 1e12, jointExt, 4.0, seed, 0.0, 0.0, 0.0, 256);
@@ -215,9 +216,9 @@ struct RandomCase {
     int32_t maxStrips;
 };
 
-RandomCase randomCase(std::mt19937& rng) {
-    std::uniform_int_distribution<int> npts(0, 14), coord(-6, 6), pick(0, 5);
-    std::uniform_real_distribution<double> u01(0.0, 1.0);
+RandomCase randomCase(Rng& rng) {
+    UniformInt npts(0, 14), coord(-6, 6), pick(0, 5);
+    Uniform u01(0.0, 1.0);
     RandomCase c;
     std::vector<Vec2> pts;
     const int n = npts(rng);
@@ -244,7 +245,7 @@ RandomCase randomCase(std::mt19937& rng) {
     c.tv = std::abs(pickVal(0.0, 1.0));
     c.aj = pickVal(-0.2, 0.2);
     c.oj = pickVal(-10.0, 10.0);
-    c.seed = static_cast<uint32_t>(rng());
+    c.seed = static_cast<uint32_t>(rng.u32());
     c.maxStrips = static_cast<int32_t>(pick(rng)) * 60 - 30;
     return c;
 }
@@ -255,7 +256,7 @@ std::vector<Strip> run(const RandomCase& c) {
 }
 
 TEST(BuildStrips, RandomPathsStayInRange) {
-    std::mt19937 rng(1234);
+    Rng rng(1234);
     size_t total = 0;
     for (int iter = 0; iter < 40000; ++iter) {
         const RandomCase c = randomCase(rng);
@@ -295,24 +296,5 @@ TEST(BuildStrips, RandomPathsStayInRange) {
     EXPECT_GT(total, 100000u);
 }
 
-TEST(BuildStrips, BitIdenticalAcrossThreads) {
-    std::mt19937 rng(77);
-    std::vector<RandomCase> cases;
-    for (int i = 0; i < 400; ++i)
-        cases.push_back(randomCase(rng));
-    threadcheck::expectBitIdenticalOnThreads([&cases] {
-        std::vector<double> out;
-        for (const RandomCase& c : cases) {
-            out.push_back(-1.0);  // case separator
-            for (const Strip& st : run(c))
-                out.insert(out.end(),
-                           {st.origin.x, st.origin.y, st.dir.x, st.dir.y, st.length, st.s0, st.s1,
-                            double(st.id), st.tone, double(st.first), double(st.last), st.bboxMin.x,
-                            st.bboxMin.y, st.bboxMax.x, st.bboxMax.y});
-        }
-        return out;
-    });
-}
-
 }  // namespace
-}  // namespace gluvane
+}  // namespace gluvane_test

@@ -1,7 +1,7 @@
 // Corners: mitre correction, corner-fold marks and the fold chain.
 #include "Gluvane/model/Corners.h"
 
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>

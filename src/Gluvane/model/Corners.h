@@ -7,7 +7,7 @@
 
 #include "Gluvane/model/Polyline.h"
 #include "Gluvane/model/SegmentGrid.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +21,7 @@ constexpr double kTurnRampSpan = 1.012290966156711;
 
 // Corner grade of a turn of `theta` radians (its magnitude): 0 up to 12
 // degrees, rising linearly to 1 at 70 degrees, 1 beyond. NaN gives 0.
-inline double turnRamp(double theta) {
+[[nodiscard]] inline double turnRamp(double theta) {
     if (!(theta > kTurnRampStart))
         return 0.0;
     double g = (theta - kTurnRampStart) / kTurnRampSpan;
@@ -53,18 +53,19 @@ struct FoldChain {
 // fading out at W = max(widthFactor, 0.01)*halfWidth from each line. `soften`
 // 0 keeps the full seam at turns of 70 degrees or more, 1 closes every seam.
 // Pure and allocation-free; 0 for an invalid segment or W < 1e-6.
-double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
-               double soften, double widthFactor);
+[[nodiscard]] double mitreAt(const Polyline& line, int32_t seg, double s, double v,
+                             double halfWidth, double soften, double widthFactor);
 
 // The sharper-than-12-degree joint at either end of the sample's segment
 // whose mitre line is nearest to (x, y); closed paths include their closing
 // joint. Pure and allocation-free; the default CornerFold when there is none.
-CornerFold cornerFoldMark(const Polyline& line, const Sample& sample, double x, double y,
-                          double halfWidth);
+[[nodiscard]] CornerFold cornerFoldMark(const Polyline& line, const Sample& sample, double x,
+                                        double y, double halfWidth);
 
 // Fold chain for tape folded at every joint that turns by more than `angle`
 // radians; neutral (side 1, offsets 0, one entry per segment) when disabled
 // or with fewer than two segments.
-FoldChain buildFoldChain(const Polyline& line, double angle, bool enabled, double soften);
+[[nodiscard]] FoldChain buildFoldChain(const Polyline& line, double angle, bool enabled,
+                                       double soften);
 
 }  // namespace gluvane

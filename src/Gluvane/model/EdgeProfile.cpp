@@ -27,10 +27,10 @@ inline double sawTip(int64_t b, uint32_t K) {
 
 // Zig-zag value z of the sawtooth at s, for half pitch h and key base q.
 double sawtoothWave(double s, double h, uint32_t q) {
-    uint32_t K = (q + 15013u) * kHashG;
+    uint32_t K = seedKey(q, 15013u);
 
     // Segment on the unjittered grid, flank between the jittered boundaries
-    int64_t a = detail::cellIndex(std::floor(s / h));
+    int64_t a = cellIndex(std::floor(s / h));
     double e0 = sawBoundary(a, h, K);
     double e1 = sawBoundary(a + 1, h, K);
     double D = e1 - e0;

@@ -33,6 +33,6 @@ constexpr int32_t kEdgeMaxOctaves = 64;
 
 // Displacement in pixels of the edge at position s along it, for the
 // per-strip seed `seed`. Pure and deterministic.
-double edgeOffset(double s, const EdgeParams& params, uint32_t seed);
+[[nodiscard]] double edgeOffset(double s, const EdgeParams& params, uint32_t seed);
 
 }  // namespace gluvane

@@ -3,7 +3,7 @@
 #include "Gluvane/model/Fibers.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +29,10 @@ double fiberField(double u, double depth, const FiberParams& P) {
     double edge = 0.15 + 0.85 * P.softness;
 
     // Visit the slots that can reach u, in increasing order
-    int64_t c = detail::cellIndex(std::floor(u / pitch));
+    int64_t c = cellIndex(std::floor(u / pitch));
     double result = 0.0;
     for (int64_t j = c - l - 1; j <= c + l + 1; ++j) {
-        uint32_t K = (P.seed + (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u) * kHashG;
+        uint32_t K = seedKey(P.seed, (static_cast<uint32_t>(j) + 32768u) * 0x9e3779b1u);
 
         // Presence, root and clumps
         if (hashUnit(K ^ 1u) > 0.55 + 0.45 * P.density)

@@ -23,6 +23,6 @@ constexpr int32_t kFiberMaxReach = 27;
 
 // Fibre coverage 0..1 at position u along the edge and `depth` pixels beyond
 // it (outwards positive). Pure and deterministic.
-double fiberField(double u, double depth, const FiberParams& params);
+[[nodiscard]] double fiberField(double u, double depth, const FiberParams& params);
 
 }  // namespace gluvane

@@ -3,8 +3,8 @@
 #include "Gluvane/model/Grime.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/PortableMath.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,13 @@ namespace gluvane {
 
 namespace {
 
+// A lint hair's direction spans 6.28318530717959 radians, a shade over kTwoPi
+constexpr double kDirectionSpan = 6.28318530717959;
+
 // One cell of the scattered features: its random numbers and its centre.
 struct FeatureCell {
     uint32_t key;  // (i' * 73856093) ^ (j * 19349663), i' wrapped
-    uint32_t K;    // seed * G
+    uint32_t K;    // seedKey(seed)
     Vec2 centre;   // feature centre, from the unwrapped column
 
     // The cell's random number with salt s, in 0..1.
@@ -29,14 +32,14 @@ struct FeatureCell {
 template <typename CellValue>
 double scatterMax(double x, double y, double C, int32_t period, double density, uint32_t seed,
                   CellValue cellValue) {
-    int64_t ix = detail::cellIndex(std::floor(x / C));
-    int64_t iy = detail::cellIndex(std::floor(y / C));
-    uint32_t K = seed * kHashG;
+    int64_t ix = cellIndex(std::floor(x / C));
+    int64_t iy = cellIndex(std::floor(y / C));
+    uint32_t K = seedKey(seed);
 
     // Column parts of the keys, from the wrapped column index
     uint32_t columnKey[3];
     for (int64_t d = 0; d < 3; ++d) {
-        columnKey[d] = static_cast<uint32_t>(detail::wrapCell(ix - 1 + d, period)) * 73856093u;
+        columnKey[d] = static_cast<uint32_t>(wrapCell(ix - 1 + d, period)) * 73856093u;
     }
 
     double result = 0.0;
@@ -113,7 +116,7 @@ double lintField(double x, double y, double cell, double density, uint32_t seed,
         // Stroke frame: half-length and direction
         double r37 = c.r(37);
         double L = (0.06 + 0.34 * (r37 * r37)) * C;
-        double theta = 6.28318530717959 * c.r(53);
+        double theta = kDirectionSpan * c.r(53);
         double cs = pm::cos(theta), sn = pm::sin(theta);
         double a = d.x * cs + d.y * sn;
         double b = -d.x * sn + d.y * cs;

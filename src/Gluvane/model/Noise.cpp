@@ -7,12 +7,12 @@ double valueNoise2(double x, double y, uint32_t seed, int32_t period) {
     // Lattice cells and fractions
     double fx = std::floor(x), fy = std::floor(y);
     double tx = x - fx, ty = y - fy;
-    detail::CellCorners c = detail::cellCorners(detail::cellIndex(fx), period);
-    uint32_t j = static_cast<uint32_t>(detail::cellIndex(fy));
+    detail::CellCorners c = detail::cellCorners(cellIndex(fx), period);
+    uint32_t j = static_cast<uint32_t>(cellIndex(fy));
 
     // Row keys: the seed enters by XOR, not multiplied by G first
-    uint32_t R0 = ((j * 0x85ebca6bu) ^ seed) * kHashG;
-    uint32_t R1 = (((j + 1u) * 0x85ebca6bu) ^ seed) * kHashG;
+    uint32_t R0 = seedKey((j * 0x85ebca6bu) ^ seed);
+    uint32_t R1 = seedKey(((j + 1u) * 0x85ebca6bu) ^ seed);
 
     // Corner values, then bilinear blend with the fade
     double c00 = hashUnit(R0 ^ c.i0), c10 = hashUnit(R0 ^ c.i1);

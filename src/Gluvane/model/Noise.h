@@ -1,11 +1,10 @@
-// Noise: the integer hash behind every random decision of the tape, the
-// value-noise family built on it, and fitPeriod, which snaps a texture's
-// scale so that it repeats after the artwork's wrap length.
-//
-// All integer key arithmetic is uint32_t with wrap-around; a signed cell
-// index enters a key as its two's-complement bit pattern. Nothing here keeps
-// state, so every function gives bit-identical results on every thread.
+// Noise: the value-noise family built on the integer hash, and fitPeriod,
+// which snaps a texture's scale so that it repeats after the artwork's wrap
+// length. Nothing here keeps state, so every function gives bit-identical
+// results on every thread.
 #pragma once
+
+#include "Gluvane/model/util/Hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,36 +12,13 @@
 
 namespace gluvane {
 
-// Key multiplier (the golden-ratio constant).
-constexpr uint32_t kHashG = 0x9e3779b9u;
-
-// Thomas Wang's 32-bit integer hash.
-inline uint32_t wangHash(uint32_t k) {
-    k = (k ^ 61u) ^ (k >> 16);
-    k = k * 9u;
-    k = k ^ (k >> 4);
-    k = k * 0x27d4eb2du;
-    k = k ^ (k >> 15);
-    return k;
-}
-
-// Hash mapped to 0..1; divides by 2^32 - 1, so both ends are reachable.
-inline double hashUnit(uint32_t k) {
-    return static_cast<double>(wangHash(k)) / 4294967295.0;
-}
-
-// Hash mapped to -1..1.
-inline double hashSigned(uint32_t k) {
-    return 2.0 * hashUnit(k) - 1.0;
-}
-
 // Hermite fade of a lattice fraction t in 0..1.
-inline double fade(double t) {
+[[nodiscard]] inline double fade(double t) {
     return t * t * (3.0 - 2.0 * t);
 }
 
 // Soft threshold from e0 to e1; a hard step at e1 when e0 >= e1.
-inline double smoothstep(double e0, double e1, double x) {
+[[nodiscard]] inline double smoothstep(double e0, double e1, double x) {
     if (e0 >= e1)
         return x >= e1 ? 1.0 : 0.0;
     double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
@@ -51,26 +27,6 @@ inline double smoothstep(double e0, double e1, double x) {
 
 namespace detail {
 
-// floor(f) as a signed 32-bit cell index. Values beyond the int32 range
-// (and NaN) saturate instead of invoking undefined behaviour.
-inline int32_t cellIndex(double f) {
-    if (!(f >= -2147483648.0))
-        return INT32_MIN;
-    if (f >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<int32_t>(f);
-}
-
-// Cell index i wrapped into 0..p-1 (the non-negative remainder) when the
-// period p is above 0, else i unchanged. Every texture that repeats along the
-// tape wraps its column indices this way.
-inline int64_t wrapCell(int64_t i, int64_t p) {
-    if (p <= 0)
-        return i;
-    int64_t r = i % p;
-    return r < 0 ? r + p : r;
-}
-
 // The two corner indices of cell i as 32-bit key patterns: wrapped into
 // 0..p-1 when p > 0, else i and i + 1.
 struct CellCorners {
@@ -78,7 +34,7 @@ struct CellCorners {
     uint32_t i1;
 };
 
-inline CellCorners cellCorners(int32_t i, int64_t p) {
+[[nodiscard]] inline CellCorners cellCorners(int32_t i, int64_t p) {
     if (p > 0) {
         int64_t r = wrapCell(i, p);
         int64_t r1 = r + 1 == p ? 0 : r + 1;
@@ -90,7 +46,7 @@ inline CellCorners cellCorners(int32_t i, int64_t p) {
 
 // Period of octave k: period * 2^k, or 0 (no wrap) when the product leaves
 // the int32 range; indices of such an octave never reach a whole period.
-inline int64_t octavePeriod(int32_t period, int32_t k) {
+[[nodiscard]] inline int64_t octavePeriod(int32_t period, int32_t k) {
     if (period <= 0)
         return 0;
     if (k >= 31)
@@ -100,7 +56,7 @@ inline int64_t octavePeriod(int32_t period, int32_t k) {
 }
 
 // One octave of 1-D value noise with a blend weight from fade towards linear.
-inline double valueOctave1(double x, uint32_t key, double linearity, int64_t period) {
+[[nodiscard]] inline double valueOctave1(double x, uint32_t key, double linearity, int64_t period) {
     double fl = std::floor(x);
     double t = x - fl;
     CellCorners c = cellCorners(cellIndex(fl), period);
@@ -114,11 +70,11 @@ inline double valueOctave1(double x, uint32_t key, double linearity, int64_t per
 }  // namespace detail
 
 // 1-D lattice value noise in -1..1; repeats every `period` cells when > 0.
-inline double valueNoise1(double x, uint32_t seed, int32_t period) {
-    uint32_t S = seed * kHashG;
+[[nodiscard]] inline double valueNoise1(double x, uint32_t seed, int32_t period) {
+    uint32_t S = seedKey(seed);
     double fl = std::floor(x);
     double t = x - fl;
-    detail::CellCorners c = detail::cellCorners(detail::cellIndex(fl), period);
+    detail::CellCorners c = detail::cellCorners(cellIndex(fl), period);
     double a = hashUnit(S ^ c.i0);
     double b = hashUnit(S ^ c.i1);
     double v = a + (b - a) * fade(t);
@@ -126,7 +82,7 @@ inline double valueNoise1(double x, uint32_t seed, int32_t period) {
 }
 
 // 2-D lattice value noise in -1..1; the period wraps x only, rows never wrap.
-double valueNoise2(double x, double y, uint32_t seed, int32_t period);
+[[nodiscard]] double valueNoise2(double x, double y, uint32_t seed, int32_t period);
 
 namespace detail {
 
@@ -134,14 +90,14 @@ namespace detail {
 // (seed + step*k) * G and period * 2^k; `shape` maps each octave's noise to
 // its contribution. Normalised by the weight total.
 template <class Shape>
-inline double octaveSum1(double x, uint32_t seed, uint32_t step, double linearity, int32_t octaves,
-                         int32_t period, Shape shape) {
+[[nodiscard]] inline double octaveSum1(double x, uint32_t seed, uint32_t step, double linearity,
+                                       int32_t octaves, int32_t period, Shape shape) {
     if (octaves <= 0)
         return 0.0;
     double sum = 0.0, total = 0.0;
     double freq = 1.0, weight = 1.0;
     for (int32_t k = 0; k < octaves; ++k) {
-        uint32_t key = (seed + step * static_cast<uint32_t>(k)) * kHashG;
+        uint32_t key = seedKey(seed, step * static_cast<uint32_t>(k));
         double n = valueOctave1(freq * x, key, linearity, octavePeriod(period, k));
         sum += weight * shape(n);
         total += weight;
@@ -155,16 +111,16 @@ inline double octaveSum1(double x, uint32_t seed, uint32_t step, double linearit
 
 // Octave sum of valueNoise1 (seed step 7919 per octave); linearity blends each
 // cell's fade towards straight-line interpolation. Normalised by the weights.
-inline double octaveNoise1(double x, uint32_t seed, double linearity, int32_t octaves,
-                           int32_t period) {
+[[nodiscard]] inline double octaveNoise1(double x, uint32_t seed, double linearity, int32_t octaves,
+                                         int32_t period) {
     return detail::octaveSum1(x, seed, 7919u, linearity, octaves, period,
                               [](double n) { return n; });
 }
 
 // Ridged octave sum (seed step 6271): each octave contributes 2*(r^2 +
 // linearity*(r - r^2)) - 1 with r = 1 - |n|.
-inline double ridgedNoise1(double x, uint32_t seed, double linearity, int32_t octaves,
-                           int32_t period) {
+[[nodiscard]] inline double ridgedNoise1(double x, uint32_t seed, double linearity, int32_t octaves,
+                                         int32_t period) {
     return detail::octaveSum1(x, seed, 6271u, linearity, octaves, period, [linearity](double n) {
         double r = 1.0 - std::abs(n);
         double r2 = r * r;
@@ -173,7 +129,8 @@ inline double ridgedNoise1(double x, uint32_t seed, double linearity, int32_t oc
 }
 
 // Octave sum of valueNoise2 (seed step 4159), normalised by the weights.
-inline double octaveNoise2(double x, double y, uint32_t seed, int32_t octaves, int32_t period) {
+[[nodiscard]] inline double octaveNoise2(double x, double y, uint32_t seed, int32_t octaves,
+                                         int32_t period) {
     if (octaves <= 0)
         return 0.0;
     double sum = 0.0, total = 0.0;
@@ -205,7 +162,7 @@ struct FreqFit {
 
 // Snap `cell` so that the texture repeats after exactly `wrap` pixels.
 // wrap <= 1e-6, cell <= 1e-6 or more than 10,000,000 cells leave it unchanged.
-inline PeriodFit fitPeriod(double wrap, double cell) {
+[[nodiscard]] inline PeriodFit fitPeriod(double wrap, double cell) {
     if (!(wrap > 1e-6) || !(cell > 1e-6))
         return {cell, 0};
     double n = std::max(1.0, std::floor(wrap / cell + 0.5));
@@ -216,7 +173,7 @@ inline PeriodFit fitPeriod(double wrap, double cell) {
 
 // Snap the frequency `freq` (cells per pixel) so that the texture repeats
 // after exactly `wrap` pixels; unchanged with period 0 when that is impossible.
-inline FreqFit fitPeriodFreq(double wrap, double freq) {
+[[nodiscard]] inline FreqFit fitPeriodFreq(double wrap, double freq) {
     double n = std::max(1.0, std::floor(wrap * freq + 0.5));
     if (wrap > 1e-6 && freq > 0.0 && n <= 10000000.0)
         return {n / wrap, static_cast<int32_t>(n)};

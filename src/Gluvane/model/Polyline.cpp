@@ -2,7 +2,7 @@
 #include "Gluvane/model/Polyline.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,20 +119,22 @@ void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, 
 
 }  // namespace detail
 
-void wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed, double& dx,
-                  double& dy) {
-    dx = dy = 0.0;
+void flattenCubic(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
+                  std::vector<Vec2>& out) {
+    detail::flattenRec(p0, c1, c2, p3, tolerance, 0, out);
+}
+
+Vec2 wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed) {
     if (!(rate > 0.0) || !(amp > 0.0))
-        return;
+        return {0.0, 0.0};
 
     // Per-vertex phase staggers the jumps; the step holds for 1/rate seconds
-    const uint32_t S = seed * 0x9e3779b9u;
+    const uint32_t S = seedKey(seed);
     const uint32_t ui = static_cast<uint32_t>(index);
     double phase = hashUnit((S + 0x50a29b9u) ^ (ui * 0x9e3779b1u));
-    uint32_t step = static_cast<uint32_t>(detail::cellIndex(std::floor(seconds * rate + phase)));
+    uint32_t step = static_cast<uint32_t>(cellIndex(std::floor(seconds * rate + phase)));
     uint32_t k = ui * 7919u + step * 104729u;
-    dx = amp * hashSigned(S ^ k);
-    dy = amp * hashSigned(S ^ (k + 17u));
+    return {amp * hashSigned(S ^ k), amp * hashSigned(S ^ (k + 17u))};
 }
 
 }  // namespace gluvane

@@ -3,7 +3,7 @@
 // flattening and the per-vertex wobble applied before it.
 #pragma once
 
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,20 +39,28 @@ struct Polyline {
 
 // Builds the polyline from flattened points; points closer than 1e-9 to the
 // last kept point are dropped. A closed path brings its own closing segment.
-Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
+[[nodiscard]] Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
+
+// Appends to `out` the end points of straight spans within `tolerance` pixels
+// of the cubic Bezier (p0, c1, c2, p3), ending exactly with p3 and never
+// holding p0 itself: a path's first point is appended by the caller, then
+// each segment is flattened in path order.
+void flattenCubic(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
+                  std::vector<Vec2>& out);
 
 namespace detail {
 
-// Appends the end points of straight spans within `tolerance` of the cubic
-// (p0, c1, c2, p3), never p0 itself; recursion stops at depth 16.
+// The recursion of flattenCubic, from `depth` (0 at the top); it stops
+// splitting at depth 16.
 void flattenRec(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p3, double tolerance,
                 int depth, std::vector<Vec2>& out);
 
 }  // namespace detail
 
 // Animated random offset of path vertex `index` at time `seconds`: holds for
-// 1/rate seconds, up to `amp` pixels per axis. Always writes dx and dy.
-void wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32_t seed, double& dx,
-                  double& dy);
+// 1/rate seconds, up to `amp` pixels per axis; (0, 0) when rate or amp is
+// not above 0.
+[[nodiscard]] Vec2 wobbleOffset(int32_t index, double seconds, double rate, double amp,
+                                uint32_t seed);
 
 }  // namespace gluvane

@@ -2,7 +2,8 @@
 #include "Gluvane/model/Relief.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/Constants.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,25 +12,26 @@ namespace gluvane {
 
 namespace {
 
-constexpr uint32_t G = kHashG;
-constexpr double kTwoPi = 6.283185307179586;
+// A bubble's direction spans 3.14159265358979 radians, a shade under kPi
+constexpr double kBubbleTurn = 3.14159265358979;
 
-// Salted keys written out as offsets to seed * G; the crease noise keys also
-// carry the column offset 7919 * 8192 * G
-constexpr uint32_t kColumnOffset = 7919u * 8192u * G;
+// Salted keys written out as offsets to seedKey(seed); the crease noise keys
+// also carry the column offset 7919 * 8192 * kHashMul
+constexpr uint32_t kColumnOffset = 7919u * 8192u * kHashMul;
 static_assert(kColumnOffset == 0xca36e000u, "crease column key offset");
-static_assert(104729u * G == 0x14e37411u, "crease branch key step");
-static_assert(kColumnOffset + 3181u * G == 0xc18a5fc5u, "wander noise key");
-static_assert(kColumnOffset + 6673u * G == 0xee42bf49u, "wander noise key");
-static_assert(kColumnOffset + 4099u * G == 0x1c78dd2bu, "double crease noise key");
-static_assert(kColumnOffset + 5717u * G == 0x1718306du, "ridge mix noise key");
-static_assert(kColumnOffset + 9311u * G == 0x4deb0fa7u, "evenness noise key");
-static_assert(6101u * G == 0xa017e5edu && 8291u * G == 0x1eab328bu, "weave keys");
-static_assert(3623u * G == 0x231ba92fu && 7717u * G == 0x5e4845bdu, "dot and bubble keys");
+static_assert(104729u * kHashMul == 0x14e37411u, "crease branch key step");
+static_assert(kColumnOffset + 3181u * kHashMul == 0xc18a5fc5u, "wander noise key");
+static_assert(kColumnOffset + 6673u * kHashMul == 0xee42bf49u, "wander noise key");
+static_assert(kColumnOffset + 4099u * kHashMul == 0x1c78dd2bu, "double crease noise key");
+static_assert(kColumnOffset + 5717u * kHashMul == 0x1718306du, "ridge mix noise key");
+static_assert(kColumnOffset + 9311u * kHashMul == 0x4deb0fa7u, "evenness noise key");
+static_assert(6101u * kHashMul == 0xa017e5edu && 8291u * kHashMul == 0x1eab328bu, "weave keys");
+static_assert(3623u * kHashMul == 0x231ba92fu && 7717u * kHashMul == 0x5e4845bdu,
+              "dot and bubble keys");
 
 // floor(v) as a cell index; widened so that neighbour loops cannot overflow.
 inline int64_t cellOf(double v) {
-    return detail::cellIndex(std::floor(v));
+    return cellIndex(std::floor(v));
 }
 
 // A cell index as its 32-bit key pattern.
@@ -200,9 +202,9 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
 
     for (int64_t c = cLo; c <= cHi; ++c) {
         // Column key and presence
-        const int64_t cw = detail::wrapCell(c, L.n);
+        const int64_t cw = wrapCell(c, L.n);
         const uint32_t sigma = P.seed + 7919u * (key32(cw) + 8192u);
-        const uint32_t A = sigma * G;
+        const uint32_t A = seedKey(sigma);
         if (!(hashUnit(A) <= L.pc))
             continue;
 
@@ -224,7 +226,7 @@ void creaseLinesN(const double (&x)[N], const double (&y)[N], const SurfaceParam
             Crease k;
             k.sk = sigma + 104729u * kIdx;
             k.branch = kIdx >= 1;
-            const uint32_t Bk = k.sk * G;
+            const uint32_t Bk = seedKey(k.sk);
 
             // Branch presence
             if (k.branch && !(hashUnit(Bk ^ 7u) <= kBranchTau[kIdx]))
@@ -318,16 +320,16 @@ double weaveField(double x, double y, const SurfaceParams& P) {
 
     // Row, row tone and across profile
     const int64_t j = cellOf(y / Rh);
-    const double tr = 0.72 + 0.56 * hashUnit(((P.seed + 6101u) * G) ^ key32(j));
+    const double tr = 0.72 + 0.56 * hashUnit(saltedKey(P.seed, 6101u, key32(j)));
     const double lambda = 0.5 - 0.5 * pm::cos(kTwoPi * y / Rh);
 
     // Brick-offset cell
     const double E = x / Cl + ((j & 1) != 0 ? 0.5 : 0.0);
-    const int64_t i = detail::wrapCell(cellOf(E), cell.period);
+    const int64_t i = wrapCell(cellOf(E), cell.period);
 
     // Thread and knot
     double L = 0.55 * tr * lambda;
-    const double kh = hashUnit(((P.seed + 8291u) * G) ^ (131u * key32(i) + key32(j)));
+    const double kh = hashUnit(saltedKey(P.seed, 8291u, 131u * key32(i) + key32(j)));
     if (kh > 0.42)
         L = L + (kh - 0.42) * 0.6 * lambda * (0.5 - 0.5 * pm::cos(kTwoPi * E));
 
@@ -341,10 +343,10 @@ double weaveField(double x, double y, const SurfaceParams& P) {
         const double ew = ecell.cell;
         const double eh = std::max(P.embossH, 1.0);
         const int64_t cx = cellOf(x / ew), cy = cellOf(y / eh);
-        const int64_t ix = detail::wrapCell(cx, ecell.period);
+        const int64_t ix = wrapCell(cx, ecell.period);
         const uint32_t id = 7919u * key32(ix) + key32(cy);
-        if (hashUnit(((P.seed + 3623u) * G) ^ id) > 0.06) {
-            const uint32_t S = P.seed * G;
+        if (hashUnit(saltedKey(P.seed, 3623u, id)) > 0.06) {
+            const uint32_t S = seedKey(P.seed);
             const double o = (ix & 1) != 0 ? 0.5 : 0.0;
             const double mx =
                 (static_cast<double>(cx) + 0.5 + 0.3 * (hashUnit(S ^ (id + 11u)) - 0.5)) * ew;
@@ -368,14 +370,14 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
     const PeriodFit cell = fitPeriod(P.wrap, std::max(P.bubbleCell, 0.001));
     const double C = cell.cell;
     const int64_t ix0 = cellOf(x / C), iy0 = cellOf(y / C);
-    const uint32_t S = P.seed * G;
-    const uint32_t Sb = (P.seed + 7717u) * G;
+    const uint32_t S = seedKey(P.seed);
+    const uint32_t Sb = seedKey(P.seed, 7717u);
 
     double res = 0.0;
     for (int64_t j = iy0 - 1; j <= iy0 + 1; ++j) {
         for (int64_t i = ix0 - 1; i <= ix0 + 1; ++i) {
             // Cell key and presence
-            const int64_t iw = detail::wrapCell(i, cell.period);
+            const int64_t iw = wrapCell(i, cell.period);
             const uint32_t o = (key32(j) * 19349663u) ^ (key32(iw) * 73856093u);
             if (!(hashUnit(Sb ^ o) <= P.bubbleDensity))
                 continue;
@@ -394,7 +396,7 @@ double bubbleField(double x, double y, const SurfaceParams& P) {
                 continue;
 
             // Elliptical dome
-            const double phi = 3.14159265358979 * hashUnit(S ^ (o + 53u));
+            const double phi = kBubbleTurn * hashUnit(S ^ (o + 53u));
             const double cp = pm::cos(phi), sp = pm::sin(phi);
             const double p = (dx * cp + dy * sp) / along;
             const double s = (dy * cp - dx * sp) / r;

@@ -46,7 +46,7 @@ struct SurfaceParams {
 };
 
 // Relief height at (x, y): the weighted sum of the enabled layers.
-double surfaceHeight(double x, double y, const SurfaceParams& params);
+[[nodiscard]] double surfaceHeight(double x, double y, const SurfaceParams& params);
 
 // Heights at (x, y), (x + step, y) and (x, y + step), in that order; each
 // equals surfaceHeight at its point. The three share the crease columns, so
@@ -55,12 +55,12 @@ void surfaceHeightStencil(double x, double y, double step, const SurfaceParams& 
                           double h[3]);
 
 // Crease field of one layer, unweighted; 0 or more.
-double creaseLines(double x, double y, const SurfaceParams& params);
+[[nodiscard]] double creaseLines(double x, double y, const SurfaceParams& params);
 
 // Weave and emboss field, already multiplied by params.weaveAmp.
-double weaveField(double x, double y, const SurfaceParams& params);
+[[nodiscard]] double weaveField(double x, double y, const SurfaceParams& params);
 
 // Bubble field, unweighted; in 0..1.
-double bubbleField(double x, double y, const SurfaceParams& params);
+[[nodiscard]] double bubbleField(double x, double y, const SurfaceParams& params);
 
 }  // namespace gluvane

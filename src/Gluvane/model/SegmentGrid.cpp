@@ -8,8 +8,6 @@ namespace gluvane {
 
 namespace {
 
-constexpr int64_t kMaxCells = 4194304;
-
 // floor(v) clamped to 0..hi, computed in double so that no out-of-range value
 // (or NaN) reaches the integer conversion.
 inline int32_t clampedCell(double v, int32_t hi) {
@@ -23,10 +21,10 @@ inline int32_t clampedCell(double v, int32_t hi) {
 
 // floor(extent / cell) + 1 as a cell count; anything beyond the cell limit
 // (or not finite) is reported as kMaxCells + 1.
-inline int64_t cellCount(double extent, double cell) {
+inline int64_t axisCells(double extent, double cell) {
     double n = std::floor(extent / cell) + 1.0;
-    if (!(n <= static_cast<double>(kMaxCells)))
-        return kMaxCells + 1;
+    if (!(n <= static_cast<double>(SegmentGrid::kMaxCells)))
+        return SegmentGrid::kMaxCells + 1;
     return static_cast<int64_t>(n);
 }
 
@@ -36,206 +34,283 @@ inline size_t segmentCount(const Polyline& pl) {
     return pl.points.size() < 2 ? 0 : std::min(pl.segs.size(), pl.points.size() - 1);
 }
 
-}  // namespace
+// The columns c0..c1 and rows r0..r1 that the box of segment i touches.
+struct CellBox {
+    int32_t c0, c1, r0, r1;
+    [[nodiscard]] int64_t count() const {
+        return static_cast<int64_t>(c1 - c0 + 1) * static_cast<int64_t>(r1 - r0 + 1);
+    }
+};
 
-void SegmentGrid::build(const Polyline& polyline, double queryReach) {
-    // Settings
-    line = &polyline;
-    reach = cell = queryReach > 1e-6 ? queryReach : 1e-6;
-    cells.clear();
-    cells.shrink_to_fit();
-    capBlendStart = capBlendEnd = 1e9;
-    innerRadius = 0.0;
-    if (polyline.points.size() < 2 || !(polyline.length > 0.0)) {
-        nx = ny = 0;
-        return;
+// The layout of a grid under construction.
+struct Layout {
+    Vec2 origin;
+    double cell;
+    int32_t nx, ny;
+
+    [[nodiscard]] CellBox boxOf(const Polyline& pl, size_t i) const {
+        Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
+        return {clampedCell((std::min(a.x, b.x) - origin.x) / cell, nx - 1),
+                clampedCell((std::max(a.x, b.x) - origin.x) / cell, nx - 1),
+                clampedCell((std::min(a.y, b.y) - origin.y) / cell, ny - 1),
+                clampedCell((std::max(a.y, b.y) - origin.y) / cell, ny - 1)};
     }
 
-    // Window: the polyline's box grown by the reach
-    Vec2 grow{reach, reach};
-    Vec2 newOrigin = polyline.bboxMin - grow;
-    Vec2 extent = (polyline.bboxMax + grow) - newOrigin;
-    if (!std::isfinite(newOrigin.x) || !std::isfinite(newOrigin.y) || !std::isfinite(extent.x) ||
-        !std::isfinite(extent.y)) {
-        // A window beyond the double range cannot be indexed: no cells
-        nx = ny = 0;
-        return;
+    // Whether the segments' entries stay within `limit` in all.
+    [[nodiscard]] bool entriesWithin(const Polyline& pl, size_t nseg, int64_t limit) const {
+        int64_t total = 0;
+        for (size_t i = 0; i < nseg; ++i) {
+            total += boxOf(pl, i).count();
+            if (total > limit)
+                return false;
+        }
+        return true;
     }
-    origin = newOrigin;
+};
 
-    // Cell size: double it until the grid fits (counted in 64 bits)
-    int64_t cx = cellCount(extent.x, cell), cy = cellCount(extent.y, cell);
-    while (cx * cy > kMaxCells) {
-        cell *= 2.0;
-        cx = cellCount(extent.x, cell);
-        cy = cellCount(extent.y, cell);
-    }
-    nx = static_cast<int32_t>(cx);
-    ny = static_cast<int32_t>(cy);
-    cells.resize(static_cast<size_t>(cx * cy));
-
-    // Enter each segment into every cell that its end points' box touches
-    const auto& pts = polyline.points;
-    const int32_t nseg = static_cast<int32_t>(segmentCount(polyline));
-    for (int32_t i = 0; i < nseg; ++i) {
-        Vec2 a = pts[static_cast<size_t>(i)].pos, b = pts[static_cast<size_t>(i) + 1].pos;
-        int32_t c0 = clampedCell((std::min(a.x, b.x) - origin.x) / cell, nx - 1);
-        int32_t c1 = clampedCell((std::max(a.x, b.x) - origin.x) / cell, nx - 1);
-        int32_t r0 = clampedCell((std::min(a.y, b.y) - origin.y) / cell, ny - 1);
-        int32_t r1 = clampedCell((std::max(a.y, b.y) - origin.y) / cell, ny - 1);
-        for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c)
-                cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)]
-                    .push_back(i);
-    }
-}
-
-Sample SegmentGrid::sample(double x, double y) const {
-    // Outside the window, or nothing to query
-    Sample out;
-    if (line == nullptr || line->points.size() < 2 || !(line->length > 0.0) || cells.empty())
-        return out;
-    if (!(x >= origin.x) || !(y >= origin.y) || !(x <= line->bboxMax.x + reach) ||
-        !(y <= line->bboxMax.y + reach))
-        return out;
-    const Polyline& pl = *line;
-    const Vec2 p{x, y};
-
-    // The point's cell
-    const int32_t cx = clampedCell((x - origin.x) / cell, nx - 1);
-    const int32_t cy = clampedCell((y - origin.y) / cell, ny - 1);
-
-    // Best candidate, plus the two smallest in-wedge distances for the inner smoothing
-    double best = reach * reach;
+// The best candidate of a scan, plus the two smallest in-wedge distances for
+// the inner-corner smoothing.
+struct Scan {
+    double best = 0.0;
     int32_t bestK = -1;
     bool bestWedge = false;
     double bestT = 0.0, bestSide = 0.0;
     double minA = 1e18, minB = 1e18;
     int32_t idxA = -1, idxB = -1;
+};
 
-    // Scan the 3x3 block of cells, rows outer, columns inner, lists in order
-    for (int32_t r = cy - 1; r <= cy + 1; ++r) {
-        if (r < 0 || r >= ny)
-            continue;
-        for (int32_t c = cx - 1; c <= cx + 1; ++c) {
-            if (c < 0 || c >= nx)
-                continue;
-            const auto& list =
-                cells[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)];
-            for (int32_t k : list) {
-                const SegInfo& sg = pl.segs[static_cast<size_t>(k)];
-                const Vec2 P0 = pl.points[static_cast<size_t>(k)].pos;
-                const Vec2 P1 = pl.points[static_cast<size_t>(k) + 1].pos;
-                const Vec2 e = P1 - P0;
-                const Vec2 rel = p - P0;
+// Visits the segments of one cell in list order.
+inline void scanCell(const Polyline& pl, const GridCorners& corners, CellSegments list, Vec2 p,
+                     Scan& scan) {
+    for (int32_t k : list) {
+        const SegInfo& sg = pl.segs[static_cast<size_t>(k)];
+        const Vec2 P0 = pl.points[static_cast<size_t>(k)].pos;
+        const Vec2 P1 = pl.points[static_cast<size_t>(k) + 1].pos;
+        const Vec2 e = P1 - P0;
+        const Vec2 rel = p - P0;
 
-                // True distance to the segment
-                double L2 = dot(e, e);
-                double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
-                double tc = std::clamp(t, 0.0, 1.0);
-                Vec2 off = p - (P0 + tc * e);
-                double D2 = dot(off, off);
-                double param = tc;
+        // True distance to the segment
+        double L2 = dot(e, e);
+        double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
+        double tc = std::clamp(t, 0.0, 1.0);
+        Vec2 off = p - (P0 + tc * e);
+        double D2 = dot(off, off);
+        double param = tc;
 
-                // In the wedge: distance to the line, blended into the true
-                // distance far beyond the segment's end
-                bool wedge = dot(sg.joinIn, rel) >= 0.0 && dot(sg.joinOut, p - P1) <= 0.0;
-                if (wedge) {
-                    double lineD = std::abs(cross(sg.dir, rel));
-                    if (D2 > lineD * lineD) {
-                        double trueD = std::sqrt(D2);
-                        if (trueD > capBlendStart) {
-                            double w = std::min(
-                                1.0, (trueD - capBlendStart) / (capBlendEnd - capBlendStart));
-                            lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
-                        }
-                        D2 = lineD * lineD;
-                        param = t;
-                    }
-                    if (D2 < minA) {
-                        minB = minA;
-                        idxB = idxA;
-                        minA = D2;
-                        idxA = k;
-                    } else if (D2 < minB) {
-                        minB = D2;
-                        idxB = k;
-                    }
+        // In the wedge: distance to the line, blended into the true distance
+        // far beyond the segment's end
+        bool wedge = dot(sg.joinIn, rel) >= 0.0 && dot(sg.joinOut, p - P1) <= 0.0;
+        if (wedge) {
+            double lineD = std::abs(cross(sg.dir, rel));
+            if (D2 > lineD * lineD) {
+                double trueD = std::sqrt(D2);
+                const double c0 = corners.capBlendStart, c1 = corners.capBlendEnd;
+                if (trueD > c0) {
+                    double w = std::min(1.0, (trueD - c0) / (c1 - c0));
+                    lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
                 }
-
-                // Ties: a wedge candidate displaces one outside its wedge
-                double tol = (D2 + best + 1.0) * 1e-9;
-                if (D2 < best - tol || (wedge && !bestWedge && D2 < best + tol)) {
-                    best = D2;
-                    bestK = k;
-                    bestWedge = wedge;
-                    bestT = param;
-                    bestSide = cross(sg.dir, rel);
-                }
+                D2 = lineD * lineD;
+                param = t;
+            }
+            if (D2 < scan.minA) {
+                scan.minB = scan.minA;
+                scan.idxB = scan.idxA;
+                scan.minA = D2;
+                scan.idxA = k;
+            } else if (D2 < scan.minB) {
+                scan.minB = D2;
+                scan.idxB = k;
             }
         }
-    }
-    if (bestK < 0)
-        return out;
 
-    // Inner-corner smoothing between two adjacent in-wedge segments
-    const int32_t nseg = static_cast<int32_t>(segmentCount(pl));
-    if (minB < 1e17 && bestWedge && innerRadius > 1e-6) {
-        int32_t lo = std::min(idxA, idxB), hi = std::max(idxA, idxB);
-        bool adjacent = hi - lo == 1 || (pl.closed && nseg >= 2 && lo == 0 && hi == nseg - 1);
-        if (adjacent) {
-            double a = std::sqrt(minA), b = std::sqrt(minB);
-            double h = std::max(0.0, (innerRadius - std::abs(a - b)) / innerRadius);
-            double m = std::min(a, b) - innerRadius * h * h * 0.25;
-            best = std::min(best, m * m);
+        // Ties: a wedge candidate displaces one outside its wedge
+        double tol = (D2 + scan.best + 1.0) * 1e-9;
+        if (D2 < scan.best - tol || (wedge && !scan.bestWedge && D2 < scan.best + tol)) {
+            scan.best = D2;
+            scan.bestK = k;
+            scan.bestWedge = wedge;
+            scan.bestT = param;
+            scan.bestSide = cross(sg.dir, rel);
         }
     }
+}
+
+// The best squared distance, lowered by the smooth minimum of two adjacent
+// in-wedge segments.
+inline double smoothInnerCorner(const Polyline& pl, double rIn, const Scan& scan) {
+    if (!(scan.minB < 1e17 && scan.bestWedge && rIn > 1e-6))
+        return scan.best;
+    const int32_t nseg = static_cast<int32_t>(segmentCount(pl));
+    const int32_t lo = std::min(scan.idxA, scan.idxB), hi = std::max(scan.idxA, scan.idxB);
+    const bool adjacent = hi - lo == 1 || (pl.closed && nseg >= 2 && lo == 0 && hi == nseg - 1);
+    if (!adjacent)
+        return scan.best;
+    double a = std::sqrt(scan.minA), b = std::sqrt(scan.minB);
+    double h = std::max(0.0, (rIn - std::abs(a - b)) / rIn);
+    double m = std::min(a, b) - rIn * h * h * 0.25;
+    return std::min(scan.best, m * m);
+}
+
+// The distance, rounded at the mitred joints at either end of the segment.
+inline double roundOuterCorner(const GridCorners& corners, const PolyPoint& A, const PolyPoint& B,
+                               Vec2 p, double dist) {
+    const double hw = corners.halfWidth, ro = corners.outerRadius;
+    if (!(ro > 0.0 && hw > 0.0))
+        return dist;
+    for (const PolyPoint* q : {&A, &B}) {
+        double c = q->mitreCos;
+        if (c < 1e-6)
+            continue;
+        Vec2 C = q->pos + ((hw - ro) / c) * q->mitreDir;
+        Vec2 pc = p - C;
+        double r = len(pc);
+        if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c)
+            dist = std::max(dist, r + hw - ro);
+    }
+    return dist;
+}
+
+// How far p lies before the start or past the end of an open polyline.
+inline double overshoot(const Polyline& pl, size_t k, double t, Vec2 p) {
+    if (pl.closed)
+        return 0.0;
+    const size_t last = segmentCount(pl) - 1;
+    double o = 0.0;
+    if (k == 0 && t <= 0.0)
+        o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
+    else if (k == last && t >= 1.0)
+        o = dot(p - pl.points[last + 1].pos, pl.segs[last].dir);
+    return o > 0.0 ? o : 0.0;
+}
+
+}  // namespace
+
+void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& corners) {
+    // Settings
+    line_ = &line;
+    reach_ = cell_ = reach > 1e-6 ? reach : 1e-6;
+    corners_ = corners;
+    cellStart_.clear();
+    cellStart_.shrink_to_fit();
+    entries_.clear();
+    entries_.shrink_to_fit();
+    nx_ = ny_ = 0;
+    if (line.points.size() < 2 || !(line.length > 0.0))
+        return;
+
+    // Window: the polyline's box grown by the reach
+    Vec2 grow{reach_, reach_};
+    Vec2 newOrigin = line.bboxMin - grow;
+    Vec2 extent = (line.bboxMax + grow) - newOrigin;
+    if (!std::isfinite(newOrigin.x) || !std::isfinite(newOrigin.y) || !std::isfinite(extent.x) ||
+        !std::isfinite(extent.y))
+        return;  // a window beyond the double range cannot be indexed: no cells
+    origin_ = newOrigin;
+
+    // Cell size: double it until the cells (counted in 64 bits) and their
+    // entries fit
+    const size_t nseg = segmentCount(line);
+    int64_t cx = axisCells(extent.x, cell_), cy = axisCells(extent.y, cell_);
+    while (
+        cx * cy > kMaxCells ||
+        (cx * cy > 1 &&
+         !Layout{origin_, cell_, static_cast<int32_t>(cx), static_cast<int32_t>(cy)}.entriesWithin(
+             line, nseg, kMaxEntries))) {
+        cell_ *= 2.0;
+        cx = axisCells(extent.x, cell_);
+        cy = axisCells(extent.y, cell_);
+    }
+    nx_ = static_cast<int32_t>(cx);
+    ny_ = static_cast<int32_t>(cy);
+    const Layout layout{origin_, cell_, nx_, ny_};
+    const size_t nx = static_cast<size_t>(nx_);
+
+    // Count each cell's entries, then turn the counts into start offsets
+    cellStart_.assign(static_cast<size_t>(cx * cy) + 1, 0u);
+    for (size_t i = 0; i < nseg; ++i) {
+        const CellBox b = layout.boxOf(line, i);
+        for (int32_t r = b.r0; r <= b.r1; ++r)
+            for (int32_t c = b.c0; c <= b.c1; ++c)
+                ++cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
+    }
+    for (size_t k = 1; k < cellStart_.size(); ++k)
+        cellStart_[k] += cellStart_[k - 1];
+
+    // Enter each segment, in ascending order, into every cell that its end
+    // points' box touches; the starts serve as write cursors and end up one
+    // cell ahead
+    entries_.resize(cellStart_.back());
+    for (size_t i = 0; i < nseg; ++i) {
+        const CellBox b = layout.boxOf(line, i);
+        for (int32_t r = b.r0; r <= b.r1; ++r)
+            for (int32_t c = b.c0; c <= b.c1; ++c)
+                entries_[cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
+                    static_cast<int32_t>(i);
+    }
+    for (size_t k = cellStart_.size() - 1; k > 0; --k)
+        cellStart_[k] = cellStart_[k - 1];
+    cellStart_[0] = 0u;
+}
+
+std::size_t SegmentGrid::cellCount() const {
+    return static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+}
+
+CellSegments SegmentGrid::segmentsIn(int32_t col, int32_t row) const {
+    if (col < 0 || col >= nx_ || row < 0 || row >= ny_)
+        return {};
+    const size_t k = static_cast<size_t>(row) * static_cast<size_t>(nx_) + static_cast<size_t>(col);
+    const int32_t* data = entries_.data();
+    return {data + cellStart_[k], data + cellStart_[k + 1]};
+}
+
+bool SegmentGrid::inWindow(double x, double y) const {
+    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) ||
+        cellStart_.empty())
+        return false;
+    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
+           y <= line_->bboxMax.y + reach_;
+}
+
+Sample SegmentGrid::sample(double x, double y) const {
+    // Outside the window, or nothing to query
+    Sample out;
+    if (!inWindow(x, y))
+        return out;
+    const Polyline& pl = *line_;
+    const Vec2 p{x, y};
+
+    // Scan the 3x3 block of cells around the point's cell, rows outer,
+    // columns inner, lists in order
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    Scan scan;
+    scan.best = reach_ * reach_;
+    for (int32_t r = cy - 1; r <= cy + 1; ++r)
+        for (int32_t c = cx - 1; c <= cx + 1; ++c)
+            scanCell(pl, corners_, segmentsIn(c, r), p, scan);
+    if (scan.bestK < 0)
+        return out;
+    const double best = smoothInnerCorner(pl, corners_.innerRadius, scan);
 
     // Arc position and side
-    const size_t k = static_cast<size_t>(bestK);
-    const SegInfo& sg = pl.segs[k];
+    const size_t k = static_cast<size_t>(scan.bestK);
     const PolyPoint& A = pl.points[k];
     const PolyPoint& B = pl.points[k + 1];
     const Vec2 e = B.pos - A.pos;
-    out.u = (A.s + (B.s - A.s) * bestT) / pl.length;
-    double side = bestSide;
-    if (!bestWedge)
-        side = cross(e, p - (A.pos + bestT * e));
-    double dist = std::sqrt(best);
+    out.u = (A.s + (B.s - A.s) * scan.bestT) / pl.length;
+    double side = scan.bestSide;
+    if (!scan.bestWedge)
+        side = cross(e, p - (A.pos + scan.bestT * e));
 
-    // Rounded outer corners at the mitred joints at either end
-    if (outerRadius > 0.0 && halfWidth > 0.0) {
-        for (const PolyPoint* q : {&A, &B}) {
-            double c = q->mitreCos;
-            if (c < 1e-6)
-                continue;
-            Vec2 C = q->pos + ((halfWidth - outerRadius) / c) * q->mitreDir;
-            Vec2 pc = p - C;
-            double r = len(pc);
-            if (r >= 1e-9 && dot(q->mitreDir, pc) / r >= c)
-                dist = std::max(dist, r + halfWidth - outerRadius);
-        }
-    }
-
+    // Distance, rounded at the mitred joints at either end
+    const double dist = roundOuterCorner(corners_, A, B, p, std::sqrt(best));
     out.d = side >= 0.0 ? dist : -dist;
     out.valid = true;
-    out.tangent = sg.dir;
-    out.seg = bestK;
-    out.t = bestT;
-
-    // Overshoot beyond an open path's ends
-    if (!pl.closed) {
-        const size_t last = static_cast<size_t>(nseg) - 1;
-        if (k == 0 && bestT <= 0.0) {
-            double o = -dot(p - pl.points[0].pos, pl.segs[0].dir);
-            if (o > 0.0)
-                out.overshoot = o;
-        } else if (k == last && bestT >= 1.0) {
-            double o = dot(p - pl.points[last + 1].pos, pl.segs[last].dir);
-            if (o > 0.0)
-                out.overshoot = o;
-        }
-    }
+    out.tangent = pl.segs[k].dir;
+    out.seg = scan.bestK;
+    out.t = scan.bestT;
+    out.overshoot = overshoot(pl, k, scan.bestT, p);
     return out;
 }
 

@@ -2,14 +2,14 @@
 #include "Gluvane/model/Shading.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace gluvane {
 
-double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* highlight) {
+Shade shadeSurface(const SurfaceLook& look, const SurfacePoint& point) {
     const SurfaceParams& P = look.params;
 
     // Relief gradient by forward differences
@@ -99,9 +99,7 @@ double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* 
         shade += b;
     }
 
-    if (highlight)
-        *highlight = hlOut;
-    return std::max(0.0, shade);
+    return {std::max(0.0, shade), hlOut};
 }
 
 }  // namespace gluvane

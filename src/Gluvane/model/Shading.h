@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Gluvane/model/Relief.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstdint>
 
@@ -55,9 +55,13 @@ inline constexpr double kOff[7] = {0.0, -1.7, 2.3, -3.9, 4.6, -6.2, 7.1};
 inline constexpr double kAmp[7] = {1.0, 0.45, 0.3, 0.22, 0.16, 0.12, 0.09};
 inline constexpr double kWid[7] = {0.55, 1.0, 0.85, 1.15, 0.95, 1.3, 1.1};
 
-// Shade of one carrier pixel (at least 0; 1 plus the highlight when flat).
-// When `highlight` is not null it receives the highlight part of the shade,
-// which may be negative where the edge light darkens.
-double shadeSurface(const SurfaceLook& look, const SurfacePoint& point, double* highlight);
+// The shade of one carrier pixel and its highlight part.
+struct Shade {
+    double value = 1.0;      // at least 0; 1 plus the highlight when flat
+    double highlight = 0.0;  // may be negative where the edge light darkens
+};
+
+// Shade of one carrier pixel.
+[[nodiscard]] Shade shadeSurface(const SurfaceLook& look, const SurfacePoint& point);
 
 }  // namespace gluvane

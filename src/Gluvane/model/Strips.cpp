@@ -2,7 +2,7 @@
 #include "Gluvane/model/Strips.h"
 
 #include "Gluvane/model/Noise.h"
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +20,9 @@ std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double 
 
     // Key bases of the angle, tone and offset jitter
     const double cosA = pm::cos(cornerAngle);
-    const uint32_t Ka = (seed + 30011u) * kHashG;
-    const uint32_t Kt = (seed + 4441u) * kHashG;
-    const uint32_t Ko = (seed + 40009u) * kHashG;
+    const uint32_t Ka = seedKey(seed, 30011u);
+    const uint32_t Kt = seedKey(seed, 4441u);
+    const uint32_t Ko = seedKey(seed, 40009u);
     const size_t last = pts.size() - 1;
     strips.reserve(std::min(static_cast<size_t>(maxStrips), last));
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
-#include "Gluvane/model/Vec2.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,9 +40,9 @@ struct StripSample {
 // before it would exceed `maxLength`, or at the path's end. Interior ends are
 // extended by `jointExt`; angle and offset jitter and tone depend only on the
 // seed and the strip number. At most `maxStrips` strips, in path order.
-std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle, double maxLength,
-                               double jointExt, double halfWidth, uint32_t seed,
-                               double toneVariance, double angleJitter, double offsetJitter,
-                               int32_t maxStrips);
+[[nodiscard]] std::vector<Strip> buildStrips(const Polyline& line, double cornerAngle,
+                                             double maxLength, double jointExt, double halfWidth,
+                                             uint32_t seed, double toneVariance, double angleJitter,
+                                             double offsetJitter, int32_t maxStrips);
 
 }  // namespace gluvane

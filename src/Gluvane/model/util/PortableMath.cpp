@@ -1,4 +1,4 @@
-#include "Gluvane/model/PortableMath.h"
+#include "Gluvane/model/util/PortableMath.h"
 
 namespace gluvane {
 namespace pm {

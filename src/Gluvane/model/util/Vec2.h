@@ -10,34 +10,34 @@ struct Vec2 {
     double y = 0.0;
 };
 
-inline Vec2 operator+(Vec2 a, Vec2 b) {
+[[nodiscard]] inline Vec2 operator+(Vec2 a, Vec2 b) {
     return {a.x + b.x, a.y + b.y};
 }
-inline Vec2 operator-(Vec2 a, Vec2 b) {
+[[nodiscard]] inline Vec2 operator-(Vec2 a, Vec2 b) {
     return {a.x - b.x, a.y - b.y};
 }
-inline Vec2 operator-(Vec2 a) {
+[[nodiscard]] inline Vec2 operator-(Vec2 a) {
     return {-a.x, -a.y};
 }
-inline Vec2 operator*(Vec2 a, double s) {
+[[nodiscard]] inline Vec2 operator*(Vec2 a, double s) {
     return {a.x * s, a.y * s};
 }
-inline Vec2 operator*(double s, Vec2 a) {
+[[nodiscard]] inline Vec2 operator*(double s, Vec2 a) {
     return {s * a.x, s * a.y};
 }
-inline Vec2 operator/(Vec2 a, double s) {
+[[nodiscard]] inline Vec2 operator/(Vec2 a, double s) {
     return {a.x / s, a.y / s};
 }
 
 // dot(a, b) = a.x*b.x + a.y*b.y; cross(a, b) = a.x*b.y - a.y*b.x.
 // A turn is positive where cross(incoming, outgoing) > 0.
-inline double dot(Vec2 a, Vec2 b) {
+[[nodiscard]] inline double dot(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }
-inline double cross(Vec2 a, Vec2 b) {
+[[nodiscard]] inline double cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
-inline double len(Vec2 v) {
+[[nodiscard]] inline double len(Vec2 v) {
     return std::sqrt(dot(v, v));
 }
 

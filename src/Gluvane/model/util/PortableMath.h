@@ -12,6 +12,8 @@
 // C's cases for 0, 1, infinities and negative bases with integer exponents.
 #pragma once
 
+#include "Gluvane/model/util/Constants.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,28 +27,28 @@ namespace detail {
 // ---------------------------------------------------------------------------
 // Exact building blocks
 
-inline uint64_t bitsOf(double v) {
+[[nodiscard]] inline uint64_t bitsOf(double v) {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
 }
 
-inline double fromBits(uint64_t b) {
+[[nodiscard]] inline double fromBits(uint64_t b) {
     double v;
     std::memcpy(&v, &b, sizeof v);
     return v;
 }
 
 // 2^e for -1022 <= e <= 1023.
-inline double pow2(int e) {
+[[nodiscard]] inline double pow2(int e) {
     return fromBits(static_cast<uint64_t>(e + 1023) << 52);
 }
 
-inline bool isNan(double v) {
+[[nodiscard]] inline bool isNan(double v) {
     return v != v;
 }
 
-inline double quietNan() {
+[[nodiscard]] inline double quietNan() {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -56,20 +58,20 @@ struct DD {
 };
 
 // a + b exactly, for any a, b.
-inline DD twoSum(double a, double b) {
+[[nodiscard]] inline DD twoSum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // a + b exactly, for |a| >= |b| (or a == 0).
-inline DD fastTwoSum(double a, double b) {
+[[nodiscard]] inline DD fastTwoSum(double a, double b) {
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
 // a * b exactly (Dekker; |a|, |b| below 2^995, no underflow of the parts).
-inline DD twoProd(double a, double b) {
+[[nodiscard]] inline DD twoProd(double a, double b) {
     constexpr double kSplit = 134217729.0;  // 2^27 + 1
     const double p = a * b;
     const double ta = kSplit * a, tb = kSplit * b;
@@ -79,14 +81,14 @@ inline DD twoProd(double a, double b) {
 }
 
 // Nearest integer of |v| < 2^51 (ties to even), by the 1.5 * 2^52 shift.
-inline double roundNearest(double v) {
+[[nodiscard]] inline double roundNearest(double v) {
     constexpr double kShift = 0x1.8p52;
     return (v + kShift) - kShift;
 }
 
 // (a + al) / (b + bl) in double-double, b != 0. One division: the quotient
 // from the reciprocal is within two ulps, and the exact remainder corrects it.
-inline DD divDD(double a, double al, double b, double bl) {
+[[nodiscard]] inline DD divDD(double a, double al, double b, double bl) {
     const double inv = 1.0 / b;
     const double q = a * inv;
     const DD p = twoProd(q, b);
@@ -94,7 +96,7 @@ inline DD divDD(double a, double al, double b, double bl) {
 }
 
 // sqrt(a + al) in double-double, a > 0.
-inline DD sqrtDD(double a, double al) {
+[[nodiscard]] inline DD sqrtDD(double a, double al) {
     const double s = std::sqrt(a);
     const DD p = twoProd(s, s);
     return {s, (((a - p.hi) - p.lo) + al) / (2.0 * s)};
@@ -103,7 +105,7 @@ inline DD sqrtDD(double a, double al) {
 // ---------------------------------------------------------------------------
 // Constants (hex digits of pi and ln 2 from a 1600-bit evaluation)
 
-constexpr double kPi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+constexpr double kPiLo = 0x1.1a62633145c07p-53;  // pi - kPi
 constexpr double kPio2 = 0x1.921fb54442d18p+0, kPio2Lo = 0x1.1a62633145c07p-54;
 constexpr double kPio4 = 0x1.921fb54442d18p-1, kPio4Lo = 0x1.1a62633145c07p-55;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
@@ -206,10 +208,10 @@ constexpr DD kLogTable[32] = {
 
 // x mod pi/2 for finite |x| >= kMediumLimit, from the bits of 2/pi:
 // returns the quadrant (0..3) and sets r to the remainder, |r| <= pi/4.
-int reduceLarge(double ax, DD& r);
+[[nodiscard]] int reduceLarge(double ax, DD& r);
 
 // Quadrant and remainder of x, |r| <= pi/4 (plus rounding), finite x.
-inline int reduce(double x, DD& r) {
+[[nodiscard]] inline int reduce(double x, DD& r) {
     const double ax = std::fabs(x);
     if (ax <= kPio4) {
         r = {x, 0.0};
@@ -238,7 +240,7 @@ inline int reduce(double x, DD& r) {
 // The common start of sin, cos and tan: for |x| < 2^-27 sets `out` to
 // `tiny` (the function's value there to within rounding), for NaN and
 // infinities to NaN, and returns false; else sets the quadrant and remainder.
-inline bool trigReduce(double x, double tiny, double& out, DD& r, int& q) {
+[[nodiscard]] inline bool trigReduce(double x, double tiny, double& out, DD& r, int& q) {
     const double ax = std::fabs(x);
     if (ax < 0x1p-27) {
         out = tiny;
@@ -254,7 +256,7 @@ inline bool trigReduce(double x, double tiny, double& out, DD& r, int& q) {
 
 // sin(x + y) for |x| <= pi/4 + a little, |y| <= ulp(x): x plus a small part.
 // Taylor coefficients (-1)^k / (2k+1)!, rounded to double.
-inline DD sinKernel(double x, double y) {
+[[nodiscard]] inline DD sinKernel(double x, double y) {
     const double z = x * x;
     const double p =
         -0x1.5555555555555p-3 +
@@ -268,7 +270,7 @@ inline DD sinKernel(double x, double y) {
 }
 
 // cos(x + y) as above. Taylor coefficients (-1)^k / (2k)!, rounded to double.
-inline DD cosKernel(double x, double y) {
+[[nodiscard]] inline DD cosKernel(double x, double y) {
     const DD z = twoProd(x, x);
     const double zz = z.hi;
     const double p =
@@ -294,7 +296,7 @@ inline DD cosKernel(double x, double y) {
 // by the nearest c = i / 16: atan(n / d) = atan(c) + atan(t) with
 // t = (n - c d) / (d + c n), |t| <= 1/32, then a Taylor series
 // (coefficients (-1)^k / (2k+1), rounded to double).
-inline DD atanRatio(double nh, double nl, double dh, double dl) {
+[[nodiscard]] inline DD atanRatio(double nh, double nl, double dh, double dl) {
     const int i = static_cast<int>(nh / dh * 16.0 + 0.5);
     DD t;
     if (i == 0) {
@@ -318,7 +320,7 @@ inline DD atanRatio(double nh, double nl, double dh, double dl) {
 }
 
 // (a + b.hi + b.lo) rounded, for a constant a and a double-double b.
-inline double addDD(double a, double aLo, DD b) {
+[[nodiscard]] inline double addDD(double a, double aLo, DD b) {
     const DD s = twoSum(a, b.hi);
     return s.hi + (s.lo + (aLo + b.lo));
 }
@@ -328,7 +330,7 @@ inline double addDD(double a, double aLo, DD b) {
 
 // exp(x + xl), |xl| <= ulp(x). exp(x) = 2^m * 2^(j/32) * exp(r) with
 // |r| <= ln2/64; exp(r) - 1 by its Taylor series to r^7 (1/n! rounded).
-inline double expKernel(double x, double xl) {
+[[nodiscard]] inline double expKernel(double x, double xl) {
     if (isNan(x))
         return x;
     if (x > 709.8)
@@ -369,7 +371,7 @@ inline double expKernel(double x, double xl) {
 // ln(x) as a double-double, for finite x > 0. x = 2^e * m, m in [1, 2);
 // ln(m) = ln(c) + 2 atanh((m - c) / (m + c)) with c the centre of m's
 // 1/32 interval, |s| <= 1/128; 2 atanh(s) by its series 2 s^(2k+1) / (2k+1).
-inline DD logKernel(double x) {
+[[nodiscard]] inline DD logKernel(double x) {
     uint64_t b = bitsOf(x);
     int e = static_cast<int>(b >> 52) - 1023;
     if (e == -1023) {  // subnormal
@@ -394,10 +396,10 @@ inline DD logKernel(double x) {
 }
 
 // Whether y is an integer, and whether an odd one.
-inline bool isInteger(double y) {
+[[nodiscard]] inline bool isInteger(double y) {
     return std::floor(y) == y;
 }
-inline bool isOddInteger(double y) {
+[[nodiscard]] inline bool isOddInteger(double y) {
     return isInteger(y) && std::fabs(y) < 0x1p53 && std::floor(y * 0.5) * 2.0 != y;
 }
 
@@ -406,7 +408,7 @@ inline bool isOddInteger(double y) {
 // ---------------------------------------------------------------------------
 // The functions
 
-inline double sin(double x) {
+[[nodiscard]] inline double sin(double x) {
     double out;
     detail::DD r;
     int q;
@@ -417,7 +419,7 @@ inline double sin(double x) {
     return (q & 2) ? -s : s;
 }
 
-inline double cos(double x) {
+[[nodiscard]] inline double cos(double x) {
     double out;
     detail::DD r;
     int q;
@@ -428,7 +430,7 @@ inline double cos(double x) {
     return (q == 1 || q == 2) ? -c : c;
 }
 
-inline double tan(double x) {
+[[nodiscard]] inline double tan(double x) {
     double out;
     detail::DD r;
     int q;
@@ -442,7 +444,7 @@ inline double tan(double x) {
     return (q & 1) ? -(t.hi + t.lo) : t.hi + t.lo;
 }
 
-inline double atan(double x) {
+[[nodiscard]] inline double atan(double x) {
     const double ax = std::fabs(x);
     if (ax < 0x1p-27)
         return x;
@@ -462,7 +464,7 @@ inline double atan(double x) {
     return x < 0.0 ? -a : a;
 }
 
-inline double atan2(double y, double x) {
+[[nodiscard]] inline double atan2(double y, double x) {
     using namespace detail;
     if (isNan(x) || isNan(y))
         return x + y;
@@ -508,7 +510,7 @@ inline double atan2(double y, double x) {
     return yNeg ? -a : a;
 }
 
-inline double acos(double x) {
+[[nodiscard]] inline double acos(double x) {
     using namespace detail;
     if (isNan(x))
         return x;
@@ -539,11 +541,11 @@ inline double acos(double x) {
     return addDD(kPi, kPiLo, {-2.0 * t.hi, -2.0 * t.lo});
 }
 
-inline double exp(double x) {
+[[nodiscard]] inline double exp(double x) {
     return detail::expKernel(x, 0.0);
 }
 
-inline double pow(double x, double y) {
+[[nodiscard]] inline double pow(double x, double y) {
     using namespace detail;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     if (y == 0.0 || x == 1.0)

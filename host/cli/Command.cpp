@@ -1,0 +1,458 @@
+#include "host/cli/Command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <ostream>
+#include <set>
+#include <unistd.h>
+
+#ifndef GLUVANE_PLUGIN_FILE_NAME
+#define GLUVANE_PLUGIN_FILE_NAME "Gluvane.so"
+#endif
+
+namespace host::cli {
+
+namespace {
+
+constexpr char kProgram[] = "gluvane-render";
+constexpr int kMaxSide = 30000;
+constexpr long kMaxFrame = 10000000;
+
+// Plain values ---------------------------------------------------------------
+
+bool allDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number of at most 9 digits, or -1.
+long wholeNumber(const std::string& s) {
+    if (!allDigits(s) || s.size() > 9)
+        return -1;
+    return std::stol(s);
+}
+
+std::vector<std::string> split(const std::string& s, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : s) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// Text after the last '@' when it is a frame number; `data` keeps the rest.
+bool splitFrame(const std::string& text, std::string& data, int& frame) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos)
+        return false;
+    const long f = wholeNumber(text.substr(at + 1));
+    if (f < 0 || f > kMaxFrame)
+        throw UsageError("bad frame in '" + text + "': a frame is a whole number in 0.." +
+                         std::to_string(kMaxFrame));
+    data = text.substr(0, at);
+    frame = static_cast<int>(f);
+    return true;
+}
+
+void parseSize(const std::string& text, RenderJob& job) {
+    const std::size_t x = text.find_first_of("xX");
+    const long w = x == std::string::npos ? -1 : wholeNumber(text.substr(0, x));
+    const long h = x == std::string::npos ? -1 : wholeNumber(text.substr(x + 1));
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        throw UsageError("bad --size '" + text + "': give WxH, each 1.." +
+                         std::to_string(kMaxSide));
+    job.width = static_cast<int>(w);
+    job.height = static_cast<int>(h);
+}
+
+Rational reduced(long num, long den) {
+    const long g = std::gcd(num, den);
+    return {num / g, den / g};
+}
+
+// "25", "29.97" or "30000/1001"
+void parseFps(const std::string& text, RenderJob& job) {
+    const std::vector<std::string> ratio = split(text, '/');
+    const std::vector<std::string> decimal = split(text, '.');
+    long num = -1, den = 1;
+    if (ratio.size() == 2) {
+        num = wholeNumber(ratio[0]);
+        den = wholeNumber(ratio[1]);
+    } else if (decimal.size() == 2 && decimal[1].size() <= 3 && allDigits(decimal[1])) {
+        den = decimal[1].size() == 1 ? 10 : decimal[1].size() == 2 ? 100 : 1000;
+        num = wholeNumber(decimal[0] + decimal[1]);
+    } else if (ratio.size() == 1 && decimal.size() == 1) {
+        num = wholeNumber(text);
+    }
+    if (num < 1 || den < 1 || den > 1001 || num > 1000 * den)
+        throw UsageError("bad --fps '" + text +
+                         "': give a rate above 0 and up to 1000, as 25, 29.97 or 30000/1001");
+    job.fps = reduced(num, den);
+}
+
+void parseFrames(const std::string& text, RenderJob& job) {
+    const std::size_t dash = text.find('-');
+    const long a = wholeNumber(dash == std::string::npos ? text : text.substr(0, dash));
+    const long b = dash == std::string::npos ? a : wholeNumber(text.substr(dash + 1));
+    if (a < 0 || b < a || b > kMaxFrame)
+        throw UsageError("bad --frames '" + text +
+                         "': give N or A-B with 0 <= A <= B <= " + std::to_string(kMaxFrame));
+    job.firstFrame = static_cast<int>(a);
+    job.lastFrame = static_cast<int>(b);
+    // Composition times are 32-bit counts of 1 / fps.num seconds.
+    if ((job.lastFrame + 1L) * job.fps.den > INT_MAX)
+        throw UsageError("bad --frames '" + text + "': too far out at this frame rate");
+}
+
+void parseScale(const std::string& text, RenderJob& job) {
+    const std::vector<std::string> parts = split(text, '/');
+    const long n = wholeNumber(parts[0]);
+    const long d = parts.size() == 1 ? 1 : parts.size() == 2 ? wholeNumber(parts[1]) : -1;
+    if (n < 1 || d < 1 || n > d || d > 1000)
+        throw UsageError("bad --scale '" + text + "': give N/D with 1 <= N <= D <= 1000");
+    job.scale = reduced(n, d);
+}
+
+void parseRegion(const std::string& text, RenderJob& job) {
+    const std::vector<std::string> parts = split(text, ',');
+    long v[4] = {-1, -1, -1, -1};
+    if (parts.size() == 4)
+        for (int i = 0; i < 4; ++i)
+            v[i] = wholeNumber(parts[std::size_t(i)]);
+    const int w = scaledSize(job.width, job.scale);
+    const int h = scaledSize(job.height, job.scale);
+    if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1)
+        throw UsageError("bad --region '" + text + "': give X,Y,W,H in output pixels");
+    if (v[0] + v[2] > w || v[1] + v[3] > h)
+        throw UsageError("bad --region '" + text + "': it reaches outside the " +
+                         std::to_string(w) + "x" + std::to_string(h) + " output frame");
+    job.region = Region{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+void parseThreads(const std::string& text, RenderJob& job) {
+    const long n = wholeNumber(text);
+    if (n < 1 || n > 1024)
+        throw UsageError("bad --threads '" + text + "': give 1..1024");
+    job.threads = static_cast<unsigned>(n);
+}
+
+void parseMaterial(const std::string& text, RenderJob& job) {
+    static const std::map<std::string, int> kMaterials = {
+        {"paper", 1}, {"plastic", 2}, {"duct", 3}};
+    std::string key = text;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto it = kMaterials.find(key);
+    if (it == kMaterials.end())
+        throw UsageError("bad --material '" + text + "': give paper, plastic or duct");
+    job.material = it->second;
+}
+
+// Paths --------------------------------------------------------------------
+
+std::vector<Subpath> parsePath(const std::string& data) {
+    try {
+        return parsePathData(data);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
+// The shape layer's paths from the path data keys: path i takes its keys
+// from the keys that have an i-th subpath.
+void setPaths(const std::map<int, std::vector<Subpath>>& keys, Plan& plan) {
+    std::size_t count = 0;
+    for (const auto& [frame, subpaths] : keys)
+        count = std::max(count, subpaths.size());
+    plan.job.paths.assign(count, {});
+    for (const auto& [frame, subpaths] : keys)
+        for (std::size_t i = 0; i < subpaths.size(); ++i)
+            plan.job.paths[i].push_back({frame, subpaths[i]});
+    if (count > 1)
+        plan.notes.push_back("the path has " + std::to_string(count) +
+                             " subpaths; the effect draws the first");
+}
+
+void planPaths(const Options& o, Plan& plan) {
+    std::map<int, std::vector<Subpath>> keys;
+    if (!o.svg.empty()) {
+        try {
+            keys[0] = parsePath(readSvgPathData(o.svg));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    } else if (o.paths.empty()) {
+        keys[0] = parsePath(samplePathData(plan.job.width, plan.job.height));
+    }
+    for (const std::string& text : o.paths) {
+        std::string data = text;
+        int frame = 0;
+        splitFrame(text, data, frame);
+        if (keys.count(frame))
+            throw UsageError("two --path values for frame " + std::to_string(frame));
+        keys[frame] = parsePath(data);
+    }
+    setPaths(keys, plan);
+}
+
+// Outputs ------------------------------------------------------------------
+
+void planOutput(const Options& o, Plan& plan) {
+    RenderJob& job = plan.job;
+    if (o.output.empty() && !o.digest)
+        throw UsageError("nothing to do: give -o FILE, --digest or --list-params");
+    if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
+        throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
+    if (!o.output.empty() && job.firstFrame != job.lastFrame &&
+        o.output.find('#') == std::string::npos)
+        throw UsageError("output name '" + o.output +
+                         "' has no '#' for the frame number, and --frames is a range");
+    plan.output = o.output;
+
+    // Depth: 8 for PNG, 32 for EXR unless asked
+    if (o.depth.empty())
+        job.depth = isExrName(o.output) ? Depth::Float32 : Depth::Bits8;
+    else if (o.depth == "8")
+        job.depth = Depth::Bits8;
+    else if (o.depth == "16")
+        job.depth = Depth::Bits16;
+    else if (o.depth == "32")
+        job.depth = Depth::Float32;
+    else
+        throw UsageError("bad --depth '" + o.depth + "': give 8, 16 or 32");
+
+    // Every folder that will receive a frame takes a file
+    if (plan.output.empty())
+        return;
+    std::set<std::string> checked;
+    for (int f = job.firstFrame; f <= job.lastFrame; ++f) {
+        const std::string name = frameFileName(plan.output, f);
+        const std::size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+        if (!checked.insert(folder).second)
+            continue;
+        try {
+            checkWritable(name);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
+    }
+}
+
+// Progress -----------------------------------------------------------------
+
+void progressLine(std::ostream& err, int frame, int done, int total, double seconds) {
+    const double perFrame = seconds / done;
+    char line[160];
+    std::snprintf(line, sizeof(line), "\rframe %d  %3d%%  %.2f s/frame  %.0f s left   ", frame,
+                  done * 100 / total, perFrame, perFrame * (total - done));
+    err << line << std::flush;
+}
+
+const char* depthText(Depth d) {
+    return d == Depth::Bits8 ? "8-bit" : d == Depth::Bits16 ? "16-bit" : "32-bit float";
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args, std::string* help) {
+    Options o;
+    CLI::App app{"Renders Gluvane tape along a path through the stand-in host.", kProgram};
+    app.add_option("--path", o.paths,
+                   "SVG path data in layer pixels (origin top left, y down); DATA@FRAME gives "
+                   "a key at that frame; may repeat")
+        ->allow_extra_args(false);
+    app.add_option("--svg", o.svg, "SVG file whose first <path> is the path")->excludes("--path");
+    app.add_option("--size", o.size, "layer size WxH (1920x1080)");
+    app.add_option("--fps", o.fps, "frame rate: 25, 29.97 or 30000/1001 (25)");
+    app.add_option("--frames", o.frames, "frame N or range A-B (0)");
+    app.add_option("--material", o.material, "paper, plastic or duct, chosen before any --set");
+    app.add_option("--set", o.sets,
+                   "NAME=VALUE or NAME=VALUE@FRAME: a parameter by identifier (width, "
+                   "carrier_roughness) or unique display name; may repeat")
+        ->allow_extra_args(false);
+    app.add_flag("--list-params", o.listParams, "list every parameter and stop");
+    app.add_option("--depth", o.depth, "8, 16 or 32 bits per channel (8 for PNG, 32 for EXR)");
+    app.add_option("--scale", o.scale, "the host's downsample N/D, e.g. 1/2 (1/1)");
+    app.add_option("--region", o.region,
+                   "render only X,Y,W,H of the output frame, in output pixels (after --scale)");
+    app.add_option("--threads", o.threads, "render threads (every core)");
+    app.add_option("--artwork", o.artwork, "PNG or EXR file for the artwork layer");
+    app.add_option("-o,--output", o.output,
+                   "output .png or .exr; '#'s become the zero-padded frame number");
+    app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
+    app.add_flag("-q,--quiet", o.quiet, "no progress line");
+    app.add_option("--plugin", o.plugin, "the plug-in file (the one beside this program)");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        if (help)
+            *help = app.help();
+        return o;
+    } catch (const CLI::ParseError& e) {
+        throw UsageError(e.what());
+    }
+    return o;
+}
+
+Plan planJob(const Options& o) {
+    Plan plan;
+    RenderJob& job = plan.job;
+    parseSize(o.size, job);
+    parseFps(o.fps, job);
+    parseFrames(o.frames, job);
+    parseScale(o.scale, job);
+    if (!o.region.empty())
+        parseRegion(o.region, job);
+    if (!o.threads.empty())
+        parseThreads(o.threads, job);
+    if (!o.material.empty())
+        parseMaterial(o.material, job);
+    planPaths(o, plan);
+    if (!o.artwork.empty()) {
+        try {
+            job.artwork = readImage(o.artwork);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(std::string("bad --artwork: ") + e.what());
+        }
+        const std::size_t slash = o.artwork.rfind('/');
+        job.artworkName = slash == std::string::npos ? o.artwork : o.artwork.substr(slash + 1);
+    }
+    planOutput(o, plan);
+    return plan;
+}
+
+void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
+                  const std::vector<std::string>& sets) {
+    for (const std::string& text : sets) {
+        const std::size_t eq = text.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw UsageError("bad --set '" + text + "': give NAME=VALUE or NAME=VALUE@FRAME");
+        std::string value = text.substr(eq + 1);
+        int frame = 0;
+        splitFrame(text.substr(eq + 1), value, frame);
+        try {
+            const int index = findParam(defs, text.substr(0, eq));
+            const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
+            std::vector<ParamKey>& keys = job.params[index];
+            // A later key at the same frame replaces the earlier one.
+            auto it = std::find_if(keys.begin(), keys.end(),
+                                   [&](const ParamKey& k) { return k.frame >= frame; });
+            if (it != keys.end() && it->frame == frame)
+                it->value = v;
+            else
+                keys.insert(it, {frame, v});
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    }
+}
+
+std::string defaultPluginPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string dir = ".";
+    if (n > 0) {
+        const std::string exe(self, static_cast<std::size_t>(n));
+        const std::size_t slash = exe.rfind('/');
+        if (slash != std::string::npos)
+            dir = exe.substr(0, slash);
+    }
+    return dir + "/" + GLUVANE_PLUGIN_FILE_NAME;
+}
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal) {
+    auto fail = [&](const std::string& message, int code) {
+        err << kProgram << ": " << message << "\n";
+        return code;
+    };
+    Options options;
+    Plan plan;
+    try {
+        std::string help;
+        options = parseOptions(args, &help);
+        if (!help.empty()) {
+            out << help;
+            return 0;
+        }
+        if (!options.listParams)
+            plan = planJob(options);
+    } catch (const UsageError& e) {
+        return fail(e.what(), 2);
+    }
+
+    // The plug-in, set up as the host does before a project opens
+    Host host(options.plugin.empty() ? defaultPluginPath() : options.plugin);
+    if (const Failure f = StartPlugin(host))
+        return fail(f.message, 1);
+    if (options.listParams) {
+        listParams(host.params(), out);
+        return 0;
+    }
+    try {
+        addParamKeys(plan.job, host.params(), options.sets);
+    } catch (const UsageError& e) {
+        return fail(e.what(), 2);
+    }
+    if (!options.quiet)
+        for (const std::string& note : plan.notes)
+            err << kProgram << ": " << note << "\n";
+
+    const RenderJob& job = plan.job;
+    if (const Failure f = BuildProject(host, job))
+        return fail(f.message, 1);
+
+    // The frames
+    const auto start = std::chrono::steady_clock::now();
+    const int total = job.lastFrame - job.firstFrame + 1;
+    const bool progress = terminal && !options.quiet;
+    PixelBuffer buffer;
+    for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
+        if (const Failure f = RenderFrame(host, job, frame, buffer)) {
+            if (progress)
+                err << "\n";
+            return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
+        }
+        if (!plan.output.empty()) {
+            try {
+                writeImage(frameFileName(plan.output, frame), buffer);
+            } catch (const std::runtime_error& e) {
+                return fail(e.what(), 1);
+            }
+        }
+        if (options.digest) {
+            char line[64];
+            std::snprintf(line, sizeof(line), "%d %016llx\n", frame,
+                          static_cast<unsigned long long>(digest(buffer)));
+            out << line << std::flush;
+        }
+        if (progress)
+            progressLine(
+                err, frame, frame - job.firstFrame + 1, total,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (progress)
+        err << "\n";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char summary[160];
+    std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, %.2f s\n", kProgram, total,
+                  total == 1 ? "" : "s", buffer.width, buffer.height, depthText(job.depth),
+                  seconds);
+    err << summary;
+    return 0;
+}
+
+}  // namespace host::cli

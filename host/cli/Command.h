@@ -1,0 +1,72 @@
+#pragma once
+
+// gluvane-render's command line: the options, the job they describe, and
+// the whole run (checks, the plug-in, the frames, the files).
+
+#include "host/cli/RenderJob.h"
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host::cli {
+
+// A command line that asks for something this command cannot do; the
+// message names the bad value.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The options as given.
+struct Options {
+    std::vector<std::string> paths;  // DATA or DATA@FRAME
+    std::string svg;
+    std::string size = "1920x1080";
+    std::string fps = "25";
+    std::string frames = "0";
+    std::string material;
+    std::vector<std::string> sets;  // NAME=VALUE or NAME=VALUE@FRAME
+    bool listParams = false;
+    std::string depth;
+    std::string scale = "1/1";
+    std::string region;
+    std::string threads;
+    std::string artwork;
+    std::string output;
+    bool digest = false;
+    bool quiet = false;
+    std::string plugin;
+};
+
+// What the run will do, checked as far as it can be without the plug-in.
+struct Plan {
+    RenderJob job;
+    std::string output;  // the file name pattern; empty with --digest alone
+    std::vector<std::string> notes;
+};
+
+// Parses the arguments (without the program name). Throws UsageError; a
+// request for help returns with `help` set to the text.
+[[nodiscard]] Options parseOptions(const std::vector<std::string>& args, std::string* help);
+
+// Checks the options and builds the job (paths, size, rate, frames, scale,
+// region, depth, threads, material, artwork) and checks that the outputs
+// can be written. Throws UsageError.
+[[nodiscard]] Plan planJob(const Options& options);
+
+// Adds the --set keys, by the parameters the plug-in declared. Throws
+// UsageError.
+void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
+                  const std::vector<std::string>& sets);
+
+// The plug-in file beside the running program.
+[[nodiscard]] std::string defaultPluginPath();
+
+// The whole command. Returns the exit code: 0 done, 1 the plug-in, the
+// render or a file failed, 2 bad input. `terminal` tells whether `err` is a
+// terminal that shows the progress line.
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal);
+
+}  // namespace host::cli

@@ -1,0 +1,90 @@
+#pragma once
+
+// The job of one run of gluvane-render, as plain data, and the seam between
+// the command and the stand-in host: one function builds the host's project
+// and parameters from the job, one renders a frame of it into a pixel
+// buffer.
+
+#include "host/Host.h"
+#include "host/cli/Images.h"
+#include "host/cli/ParamTable.h"
+#include "host/cli/PathData.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host::cli {
+
+// A positive ratio of whole numbers (frame rate, downsample factor).
+struct Rational {
+    long num = 1;
+    long den = 1;
+};
+
+// A rectangle of the output frame, in output pixels.
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A parameter's value from a frame on (keys between frames interpolate).
+struct ParamKey {
+    int frame = 0;
+    ParamValue value;
+};
+
+struct RenderJob {
+    int width = 1920;  // layer size in pixels
+    int height = 1080;
+    Rational fps{25, 1};
+    // The shape layer's paths in order (the effect draws the first), each
+    // with its keys sorted by frame.
+    std::vector<std::vector<PathKey>> paths;
+    // Material choice (1..3) made through the Material parameter before the
+    // parameter keys apply; 0 keeps the default.
+    int material = 0;
+    // Keys by parameter index, each list sorted by frame.
+    std::map<int, std::vector<ParamKey>> params;
+    std::optional<PixelBuffer> artwork;  // premultiplied, any depth
+    std::string artworkName;
+    Depth depth = Depth::Bits8;
+    Rational scale{1, 1};          // the host's downsample in x and y
+    std::optional<Region> region;  // the output request; the whole frame if empty
+    unsigned threads = 0;          // 0: every core
+    int firstFrame = 0;
+    int lastFrame = 0;
+};
+
+// Output frame size at the job's scale (rounded up, as the host does).
+[[nodiscard]] int scaledSize(int size, Rational scale);
+
+// The value of a parameter of kind `type` at a frame: held for popups and
+// checkboxes, otherwise in a straight line between keys (whole numbers and
+// colour bytes rounded).
+[[nodiscard]] ParamValue paramValueAt(PF_ParamType type, const std::vector<ParamKey>& keys,
+                                      double frame);
+
+// Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
+[[nodiscard]] std::string pluginErrorText(PF_Err err);
+
+// What a step of the seam reports: empty when it worked.
+struct Failure {
+    std::string message;
+    explicit operator bool() const { return !message.empty(); }
+};
+
+// Registration, global set-up and parameter set-up, after which the host
+// holds every parameter definition.
+[[nodiscard]] Failure StartPlugin(Host& host);
+
+// The host's project and parameters from the job: a composition of the
+// layer's size, the shape layer with the paths, the artwork layer, the
+// material choice and the parameter values.
+[[nodiscard]] Failure BuildProject(Host& host, const RenderJob& job);
+
+// Renders one frame of the built project into `out` (the region, or the
+// whole frame at the job's scale and depth).
+[[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out);
+
+}  // namespace host::cli

@@ -1,0 +1,183 @@
+// Geometry set-up of one frame: the polyline and fold chain, the marks where
+// pieces may end (with cut points for equal pieces), the visible peel range,
+// the strips, the peel snap and the segment grid with its corner settings.
+
+#include "Gluvane/GeometrySetup.h"
+
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/util/Hash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace gluvane {
+
+namespace {
+
+constexpr int32_t kMaxCuts = 256;
+constexpr int32_t kMaxStrips = 256;
+
+// Segment grid ---------------------------------------------------------------
+// The one place that builds the grid and gives it its corner settings.
+
+// The grid indexes a polyline with at least two points, a length and a cell.
+bool GridHolds(const SegmentGrid& grid) {
+    return grid.line() && grid.line()->points.size() >= 2 && grid.line()->length > 0.0 &&
+           grid.cellCount() > 0;
+}
+
+// Equal pieces ---------------------------------------------------------------
+
+// Arc-length positions of the cuts, non-decreasing.
+std::vector<double> CutPositions(const BandContext& ctx) {
+    std::vector<double> cuts;
+    const uint32_t S = seedKey(ctx.pieceSeed);
+    double pos = 0.0;
+    for (int32_t i = 0; i < kMaxCuts; ++i) {
+        pos = pos + ctx.pieceLength *
+                        (1.0 + ctx.lengthVariance * hashSigned(S ^ static_cast<uint32_t>(i)));
+        if (pos >= ctx.length - 1.0)
+            break;
+        if (pos > 1.0)
+            cuts.push_back(pos);
+    }
+    return cuts;
+}
+
+// The polyline's positions with a point inserted at every cut that lies more
+// than half a pixel inside its segment.
+std::vector<Vec2> InsertCutPoints(const Polyline& line, const std::vector<double>& cuts) {
+    std::vector<Vec2> out;
+    out.reserve(line.points.size() + cuts.size());
+    std::size_t cursor = 0;
+    for (std::size_t k = 0; k + 1 < line.points.size(); ++k) {
+        const PolyPoint& a = line.points[k];
+        const PolyPoint& b = line.points[k + 1];
+        out.push_back(a.pos);
+        const double span = b.s - a.s;
+        for (; cursor < cuts.size() && cuts[cursor] < b.s; ++cursor) {
+            const double c = cuts[cursor];
+            if (span > 1e-6 && a.s + 0.5 < c && c < b.s - 0.5) {
+                const double f = (c - a.s) / span;
+                out.push_back(
+                    Vec2{a.pos.x + (b.pos.x - a.pos.x) * f, a.pos.y + (b.pos.y - a.pos.y) * f});
+            }
+        }
+    }
+    out.push_back(line.points.back().pos);
+    return out;
+}
+
+// Marks the interior point nearest each cut when it lies within a pixel.
+void MarkCuts(Polyline& line, const std::vector<double>& cuts) {
+    const std::size_t n = line.points.size();
+    if (n < 3)
+        return;
+    for (double c : cuts) {
+        std::size_t best = 1;
+        double bestDist = std::fabs(line.points[1].s - c);
+        for (std::size_t k = 2; k + 1 < n; ++k) {
+            const double d = std::fabs(line.points[k].s - c);
+            if (d < bestDist) {
+                bestDist = d;
+                best = k;
+            }
+        }
+        if (bestDist < 1.0)
+            line.points[best].splitHere = true;
+    }
+}
+
+// Peel snap ------------------------------------------------------------------
+
+// Shrinks the visible range to whole strips.
+void SnapToStrips(BandContext& ctx, double from, double to) {
+    double snappedTo = 0.0;
+    for (const Strip& s : ctx.strips)
+        if (s.s1 <= to + 1e-6)
+            snappedTo = s.s1;
+    double snappedFrom = ctx.length;
+    for (const Strip& s : ctx.strips) {
+        if (s.s0 >= from - 1e-6) {
+            snappedFrom = s.s0;
+            break;
+        }
+    }
+    ctx.visibleTo = snappedTo;
+    ctx.visibleFrom = snappedTo < snappedFrom ? snappedTo : snappedFrom;
+}
+
+}  // namespace
+
+void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed) {
+    // Polyline
+    ctx.polyline = buildPolyline(points, closed);
+    if (ctx.polyline.points.size() < 2 || !(ctx.polyline.length > 0.0) ||
+        !std::isfinite(ctx.polyline.length))
+        return;
+    ctx.length = ctx.polyline.length;
+    ctx.closed = ctx.polyline.closed;
+    ctx.pieceLength =
+        (ctx.length > 1.0 && ctx.pieceCount >= 2.0) ? ctx.length / ctx.pieceCount : 0.0;
+
+    // Fold chain, always built disabled
+    ctx.foldChain = buildFoldChain(ctx.polyline, ctx.cornerAngle, false, ctx.cornerShear);
+
+    // Split marks
+    if (ctx.split == 2) {
+        std::vector<PolyPoint>& pts = ctx.polyline.points;
+        if (pts.size() >= 3)
+            for (std::size_t k = 1; k + 1 < pts.size(); ++k)
+                pts[k].splitHere = true;
+    } else if (ctx.split == 3 && ctx.pieceLength > 1.0) {
+        const std::vector<double> cuts = CutPositions(ctx);
+        if (!cuts.empty()) {
+            {
+                const std::vector<Vec2> withCuts = InsertCutPoints(ctx.polyline, cuts);
+                ctx.polyline = buildPolyline(withCuts, ctx.polyline.closed);
+            }
+            ctx.length = ctx.polyline.length;
+            MarkCuts(ctx.polyline, cuts);
+        }
+    }
+
+    // Visible range
+    const double lo = std::min(ctx.peelStart, ctx.peelEnd);
+    const double hi = std::max(ctx.peelStart, ctx.peelEnd);
+    ctx.visibleFrom = lo * ctx.length;
+    ctx.visibleTo = hi * ctx.length;
+    ctx.hasEnds = lo > 0.0001 || !ctx.closed || hi < 0.9999;
+
+    // Strips
+    if (ctx.split != 1) {
+        const double maxLength = (ctx.split == 3 && ctx.pieceLength > 1.0) ? ctx.pieceLength : 1e12;
+        ctx.strips = buildStrips(ctx.polyline, ctx.cornerAngle, maxLength, ctx.jointExt,
+                                 ctx.halfWidth, ctx.pieceSeed, ctx.toneVariance, ctx.sloppyAngle,
+                                 ctx.sloppyOffset, kMaxStrips);
+    }
+
+    // Peel snap
+    if (ctx.peelMode == 2 && !ctx.strips.empty() &&
+        (ctx.visibleFrom > 0.0001 || ctx.visibleTo < ctx.length - 0.0001))
+        SnapToStrips(ctx, ctx.visibleFrom, ctx.visibleTo);
+
+    // Segment grid
+    const double sideAmp = std::max(ctx.carrierEdges.side.amp, ctx.adhesiveEdges.side.amp);
+    const double reach =
+        2.0 * (std::max(ctx.adhesiveEdges.expansion, 0.0) + sideAmp + 2.0 + ctx.halfWidth);
+    const double hw = ctx.halfWidth;
+    GridCorners corners;
+    corners.halfWidth = hw;
+    corners.outerRadius = std::max(0.0, ctx.cornerFillet * hw);
+    corners.capBlendStart = std::max(1.0, hw * (1.1 + 3.4 * (1.0 - ctx.cornerRadius)));
+    corners.capBlendEnd =
+        std::max(corners.capBlendStart + 1.0, std::min(1.8 * corners.capBlendStart, 0.92 * reach));
+    corners.innerRadius = std::max(0.0, ctx.cornerRadius * hw * 0.9);
+    ctx.grid.build(ctx.polyline, reach, corners);
+
+    // Validity
+    ctx.valid = GridHolds(ctx.grid);
+}
+
+}  // namespace gluvane

@@ -1,0 +1,225 @@
+// gluvane-render as a whole: options into a job, bad input refused before
+// any file is written, and the project the job builds in the stand-in host.
+#include "CliTestSupport.h"
+#include "Gluvane/Params.h"
+#include "host/cli/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+using namespace host::cli;
+using host::Depth;
+
+namespace {
+
+struct RunResult {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+RunResult run(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--plugin") == args.end())
+        args.insert(args.begin(), {"--plugin", GLUVANE_PLUGIN_PATH});
+    std::ostringstream out, err;
+    RunResult r;
+    r.code = runCommand(args, out, err, false);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+Plan plan(const std::vector<std::string>& args) {
+    return planJob(parseOptions(args, nullptr));
+}
+
+TEST(Command, OptionsBecomeTheJob) {
+    cli_test::ScratchDir dir;
+    const std::string png = dir.file("f####.png");
+    const std::string exr = dir.file("f.exr");
+
+    const Plan defaults = plan({"--digest"});
+    EXPECT_EQ(defaults.job.width, 1920);
+    EXPECT_EQ(defaults.job.height, 1080);
+    EXPECT_EQ(defaults.job.fps.num, 25);
+    EXPECT_EQ(defaults.job.fps.den, 1);
+    EXPECT_EQ(defaults.job.firstFrame, 0);
+    EXPECT_EQ(defaults.job.lastFrame, 0);
+    EXPECT_EQ(defaults.job.depth, Depth::Bits8);
+    EXPECT_EQ(defaults.job.scale.num, 1);
+    EXPECT_EQ(defaults.job.threads, 0u);
+    EXPECT_EQ(defaults.job.material, 0);
+    EXPECT_FALSE(defaults.job.region);
+    ASSERT_EQ(defaults.job.paths.size(), 1u);  // the sample path
+    EXPECT_GE(defaults.job.paths[0][0].path.vertices.size(), 2u);
+
+    const Plan p = plan({"--size", "640x360", "--fps", "29.97", "--frames", "3-12", "--scale",
+                         "2/4", "--region", "10,20,300,150", "--threads", "3", "--material", "Duct",
+                         "-o", png, "--depth", "16"});
+    EXPECT_EQ(p.job.width, 640);
+    EXPECT_EQ(p.job.height, 360);
+    EXPECT_EQ(p.job.fps.num, 2997);
+    EXPECT_EQ(p.job.fps.den, 100);
+    EXPECT_EQ(p.job.firstFrame, 3);
+    EXPECT_EQ(p.job.lastFrame, 12);
+    EXPECT_EQ(p.job.scale.num, 1);
+    EXPECT_EQ(p.job.scale.den, 2);
+    ASSERT_TRUE(p.job.region);
+    EXPECT_EQ(p.job.region->x + p.job.region->width, 310);
+    EXPECT_EQ(p.job.region->y + p.job.region->height, 170);
+    EXPECT_EQ(p.job.threads, 3u);
+    EXPECT_EQ(p.job.material, 3);
+    EXPECT_EQ(p.job.depth, Depth::Bits16);
+    EXPECT_EQ(p.output, png);
+
+    EXPECT_EQ(plan({"-o", exr}).job.depth, Depth::Float32);
+    EXPECT_EQ(plan({"--fps", "30000/1001", "--digest"}).job.fps.den, 1001);
+
+    // Path keys by frame; each subpath a path of its own, with a note
+    const Plan keyed =
+        plan({"--path", "M0 0 L10 0@10", "--path", "M0 0 L20 0 M5 5 L6 6", "--digest"});
+    ASSERT_EQ(keyed.job.paths.size(), 2u);
+    ASSERT_EQ(keyed.job.paths[0].size(), 2u);
+    EXPECT_EQ(keyed.job.paths[0][0].frame, 0);
+    EXPECT_EQ(keyed.job.paths[0][0].path.vertices[1].x, 20);
+    EXPECT_EQ(keyed.job.paths[0][1].frame, 10);
+    EXPECT_EQ(keyed.job.paths[1].size(), 1u);
+    ASSERT_EQ(keyed.notes.size(), 1u);
+    EXPECT_NE(keyed.notes[0].find("the effect draws the first"), std::string::npos);
+}
+
+TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
+    cli_test::ScratchDir dir;
+    const std::string out = dir.file("tape.png");
+    std::ofstream(dir.file("junk.exr")) << "junk";
+    std::ofstream(dir.file("empty.svg")) << "<svg/>";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"--path", "M 0 0 L x", "-o", out}, 2, "path data does not parse: 'M 0 0 L x'"},
+        {{"--path", "M0 0 L1 1@-3", "-o", out}, 2, "bad frame in 'M0 0 L1 1@-3'"},
+        {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out}, 2, "frame 0"},
+        {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no <path>"},
+        {{"--svg", dir.file("none.svg"), "-o", out}, 2, "cannot read SVG file"},
+        {{"--svg", "a.svg", "--path", "M0 0 L1 1", "-o", out}, 2, "excludes"},
+        {{"--set", "wdith=3", "-o", out}, 2, "unknown parameter 'wdith'"},
+        {{"--set", "Roughness=3", "-o", out}, 2, "CARRIER_ROUGHNESS, CARRIER_SIDE_ROUGHNESS"},
+        {{"--set", "width=20000", "-o", out},
+         2,
+         "bad value '20000' for WIDTH: outside the range 0.1..10000"},
+        {{"--set", "width=5@x", "-o", out}, 2, "bad frame in '5@x'"},
+        {{"--set", "width", "-o", out}, 2, "bad --set 'width'"},
+        {{"--set", "tape_color=red", "-o", out}, 2, "bad value 'red' for TAPE_COLOR"},
+        {{"--size", "1920", "-o", out}, 2, "bad --size '1920'"},
+        {{"--size", "0x10", "-o", out}, 2, "bad --size '0x10'"},
+        {{"--size", "40000x10", "-o", out}, 2, "bad --size '40000x10'"},
+        {{"--fps", "0", "-o", out}, 2, "bad --fps '0'"},
+        {{"--fps", "fast", "-o", out}, 2, "bad --fps 'fast'"},
+        {{"--frames", "5-2", "-o", out}, 2, "bad --frames '5-2'"},
+        {{"--frames", "-2", "-o", out}, 2, "bad --frames '-2'"},
+        {{"--frames", "1-x", "-o", out}, 2, "bad --frames '1-x'"},
+        {{"--frames", "0-3", "-o", out}, 2, "has no '#' for the frame number"},
+        {{"--scale", "2/1", "-o", out}, 2, "bad --scale '2/1'"},
+        {{"--scale", "1/0", "-o", out}, 2, "bad --scale '1/0'"},
+        {{"--scale", "half", "-o", out}, 2, "bad --scale 'half'"},
+        {{"--region", "0,0,10", "-o", out}, 2, "bad --region '0,0,10'"},
+        {{"--region", "0,0,0,10", "-o", out}, 2, "bad --region '0,0,0,10'"},
+        {{"--region", "1000,0,1000,10", "-o", out}, 2, "outside the 1920x1080 output frame"},
+        {{"--scale", "1/2", "--region", "0,0,961,10", "-o", out}, 2, "outside the 960x540"},
+        {{"--depth", "12", "-o", out}, 2, "bad --depth '12'"},
+        {{"--threads", "0", "-o", out}, 2, "bad --threads '0'"},
+        {{"--material", "wood", "-o", out}, 2, "bad --material 'wood'"},
+        {{"--artwork", dir.file("junk.exr"), "-o", out}, 2, "bad --artwork: cannot read"},
+        {{"--artwork", dir.file("none.png"), "-o", out}, 2, "bad --artwork: cannot read"},
+        {{"-o", dir.file("tape.jpg")}, 2, "must end in .png or .exr"},
+        {{"-o", dir.file("missing/tape.png")}, 2, "cannot write"},
+        {{}, 2, "nothing to do"},
+        {{"--bogus", "-o", out}, 2, "--bogus"},
+        {{"--plugin", dir.file("none.so"), "-o", out}, 1, "cannot load the plug-in"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        std::string args;
+        for (const std::string& a : c.args)
+            args += a + " ";
+        EXPECT_EQ(r.code, c.code) << args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty.svg", "junk.exr"}));
+}
+
+TEST(Command, ListsParametersAndReportsTheMissingRender) {
+    const RunResult list = run({"--list-params"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("CARRIER_ROUGHNESS"), std::string::npos);
+
+    cli_test::ScratchDir dir;
+    const RunResult r = run({"--material", "plastic", "--set", "width=50@0", "--set", "width=60@4",
+                             "--frames", "2-4", "-o", dir.file("t##.png"), "-q"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "gluvane-render: frame 2: rendering is not available in this build\n");
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
+    host::Host host(GLUVANE_PLUGIN_PATH);
+    host.faults().failAddParamAt = 5;
+    host.faults().addParamError = PF_Err_OUT_OF_MEMORY;
+    EXPECT_EQ(StartPlugin(host).message, "parameter set-up failed with PF_Err_OUT_OF_MEMORY (4)");
+    EXPECT_EQ(pluginErrorText(PF_Err_MISSING_SUITE), "PF_Err_MISSING_SUITE (516)");
+    EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
+}
+
+TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
+    host::Host host(GLUVANE_PLUGIN_PATH);
+    ASSERT_FALSE(StartPlugin(host));
+    Plan p = plan({"--size", "200x100", "--frames", "0-2", "--path", "M0 0 L100 50@0", "--path",
+                   "M0 0 L100 70@2", "--material", "duct", "--digest"});
+    addParamKeys(
+        p.job, host.params(),
+        {"width=10@0", "width=30@2", "Corner Folds=1@0", "corner_fold_count=4@2", "split=Off@0",
+         "split=At Path Points@2", "tape color=0,0,0@0", "tape color=255,255,255@2", "width=20@2"});
+    ASSERT_FALSE(BuildProject(host, p.job));
+
+    // The shape layer: one path, a key per frame, relative to the layer's centre
+    const host::Project& project = host.project();
+    ASSERT_TRUE(project.effectLayer);
+    const host::Stream& contents = *project.effectLayer->root.children.at(0);
+    const host::Stream& path = *contents.children.at(0)->children.at(0);
+    EXPECT_EQ(path.matchName, "ADBE Vector Shape");
+    ASSERT_EQ(path.outline.keys.size(), 3u);
+    const host::Outline* middle = path.outline.at(1);
+    ASSERT_TRUE(middle);
+    ASSERT_EQ(middle->vertices.size(), 2u);
+    EXPECT_DOUBLE_EQ(middle->vertices[0].x, -100);
+    EXPECT_DOUBLE_EQ(middle->vertices[1].y, 60 - 50);
+
+    // The material went through the popup; keys give each frame its values
+    const auto& params = host.params();
+    EXPECT_EQ(params[gluvane::PARAM_MATERIAL].u.pd.value, 3);
+    const struct {
+        int frame;
+        double width;
+        int folds;
+        int split;
+        int grey;
+    } frames[] = {{0, 10, 1, 1, 0}, {1, 15, 3, 1, 128}, {2, 20, 4, 2, 255}};
+    host::cli::PixelBuffer buffer;
+    for (const auto& f : frames) {
+        EXPECT_TRUE(RenderFrame(host, p.job, f.frame, buffer));
+        EXPECT_DOUBLE_EQ(params[gluvane::PARAM_WIDTH].u.fs_d.value, f.width) << f.frame;
+        EXPECT_EQ(params[gluvane::PARAM_CORNER_FOLD_COUNT].u.sd.value, f.folds) << f.frame;
+        EXPECT_EQ(params[gluvane::PARAM_SPLIT].u.pd.value, f.split) << f.frame;
+        EXPECT_EQ(params[gluvane::PARAM_TAPE_COLOR].u.cd.value.green, f.grey) << f.frame;
+        EXPECT_EQ(host.settings().currentTime, f.frame);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Frames as files: PNG with straight alpha, EXR premultiplied, written under
+// a temporary name; frame numbers in names; digests of the pixel bytes.
+#include "CliTestSupport.h"
+#include "host/cli/Images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+using namespace host::cli;
+using host::Depth;
+
+namespace {
+
+// Three premultiplied pixels in a row, twice: clear, opaque red, and
+// straight (0.5, 1, 0) at half alpha.
+const float kPremultiplied[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0.25f, 0.5f, 0, 0.5f}};
+const float kStraight[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0.5f, 1, 0, 0.5f}};
+
+PixelBuffer synthetic(Depth depth) {
+    PixelBuffer b(depth, 3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            b.set(x, y, kPremultiplied[x]);
+    return b;
+}
+
+const Depth kDepths[] = {Depth::Bits8, Depth::Bits16, Depth::Float32};
+
+// Compares 3 x 2 pixels of red, green, blue, alpha (values / scale) with a
+// row of three expected pixels repeated.
+template <typename Sample>
+void expectPixels(const std::vector<Sample>& samples, double scale, const float (&want)[3][4],
+                  double tolerance, Depth depth) {
+    ASSERT_EQ(samples.size(), 3u * 2 * 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(samples[std::size_t((y * 3 + x) * 4 + c)] / scale, want[x][c],
+                            tolerance)
+                    << "depth " << int(depth) << " pixel " << x << " channel " << c;
+}
+
+TEST(Images, PngHoldsStraightAlphaAtTheBufferDepth) {
+    cli_test::ScratchDir dir;
+    for (Depth depth : kDepths) {
+        const std::string path = dir.file("frame.png");
+        writePng(path, synthetic(depth));
+        const PngImage png = readPng(path);
+        EXPECT_EQ(png.width, 3);
+        EXPECT_EQ(png.height, 2);
+        EXPECT_EQ(png.bitDepth, depth == Depth::Bits8 ? 8 : 16);
+        expectPixels(png.samples, png.bitDepth == 8 ? 255 : 65535, kStraight,
+                     depth == Depth::Bits8 ? 1.0 / 255 : 1.0 / 32768, depth);
+    }
+}
+
+TEST(Images, ExrHoldsPremultipliedFloats) {
+    cli_test::ScratchDir dir;
+    for (Depth depth : kDepths) {
+        const std::string path = dir.file("frame.exr");
+        writeExr(path, synthetic(depth));
+        const ExrImage exr = readExr(path);
+        EXPECT_EQ(exr.width, 3);
+        EXPECT_EQ(exr.height, 2);
+        expectPixels(exr.rgba, 1.0, kPremultiplied, depth == Depth::Bits8 ? 1.0 / 255 : 1e-6,
+                     depth);
+    }
+}
+
+TEST(Images, ArtworkFilesBecomePremultipliedBuffers) {
+    cli_test::ScratchDir dir;
+    writePng(dir.file("art.png"), synthetic(Depth::Bits16));
+    writeExr(dir.file("art.exr"), synthetic(Depth::Float32));
+    for (const char* name : {"art.png", "art.exr"}) {
+        const PixelBuffer art = readImage(dir.file(name));
+        ASSERT_EQ(art.width, 3);
+        ASSERT_EQ(art.height, 2);
+        float rgba[4];
+        art.get(2, 1, rgba);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(rgba[c], kPremultiplied[2][c], 1e-4) << name << " channel " << c;
+    }
+    std::ofstream(dir.file("junk.png")) << "not an image";
+    for (const char* bad : {"junk.png", "missing.png", "missing.exr"})
+        EXPECT_THROW((void)readImage(dir.file(bad)), std::runtime_error) << bad;
+}
+
+TEST(Images, WritesGoThroughATemporaryName) {
+    cli_test::ScratchDir dir;
+    // A complete write leaves the one file, and replaces an older one.
+    std::ofstream(dir.file("a.png")) << "old";
+    writeImage(dir.file("a.png"), synthetic(Depth::Bits8));
+    writeImage(dir.file("b.EXR"), synthetic(Depth::Bits8));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.png", "b.EXR"}));
+    EXPECT_EQ(readPng(dir.file("a.png")).width, 3);
+    EXPECT_EQ(readExr(dir.file("b.EXR")).width, 3);
+
+    // Failed writes leave nothing under any name.
+    std::filesystem::create_directory(dir.file("folder.png"));
+    for (const std::string& bad : {dir.file("folder.png"), dir.file("missing/c.png")}) {
+        EXPECT_THROW(writeImage(bad, synthetic(Depth::Bits8)), std::runtime_error) << bad;
+        EXPECT_THROW(checkWritable(bad), std::runtime_error) << bad;
+    }
+    EXPECT_NO_THROW(checkWritable(dir.file("d.png")));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.png", "b.EXR", "folder.png"}));
+}
+
+TEST(Images, FrameNumbersFillTheHashes) {
+    const struct {
+        const char* pattern;
+        int frame;
+        const char* name;
+    } cases[] = {
+        {"tape.png", 7, "tape.png"},         {"tape_####.png", 7, "tape_0007.png"},
+        {"tape#.exr", 1234, "tape1234.exr"}, {"t##/f###.png", 3, "t03/f003.png"},
+        {"f##.png", 12345, "f12345.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frameFileName(c.pattern, c.frame), c.name) << c.pattern;
+}
+
+TEST(Images, DigestCoversThePixelsWithoutRowPadding) {
+    // A host world with padded rows and a packed buffer of the same pixels
+    host::World world(Depth::Bits16, 3, 2, 10);
+    const PixelBuffer packed = synthetic(Depth::Bits16);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(world.row(y), packed.bytes.data() + y * 3 * 8, 3 * 8);
+    static_cast<unsigned char*>(world.row(0))[3 * 8] = 0x5a;  // padding only
+    const PixelBuffer copied = copyWorld(world);
+    EXPECT_EQ(copied.bytes, packed.bytes);
+    EXPECT_EQ(digest(copied), digest(packed));
+
+    // Any one byte changes the digest, and so does the depth's layout.
+    PixelBuffer changed = packed;
+    changed.bytes[changed.bytes.size() - 1] ^= 1;
+    EXPECT_NE(digest(changed), digest(packed));
+    EXPECT_NE(digest(synthetic(Depth::Bits8)), digest(synthetic(Depth::Float32)));
+}
+
+}  // namespace
