@@ -1,8 +1,10 @@
-// The pixel stage as the host runs it: BandCoverage and CompositeBand through
-// the pixel callbacks and the host's multi-threaded iterate suite, on a
-// hand-built paper tape along M 160 760 C 560 160 1360 1000 1760 320 over a
-// 1920 x 1080 layer. Reports ms per frame, covered pixels, ns per covered
-// pixel and ns per pixel beyond the tape's reach.
+// Rendering as the host runs it. BM_HostFrame: the default frame through the
+// host's pre-render and render commands (paper tape along M 160 760 C 560 160
+// 1360 1000 1760 320 on a 1920 x 1080 shape layer). BM_FloatFrame and
+// BM_PixelBeyondReach: the pixel callbacks through the host's iterate suite
+// on a hand-built tape of the same path with every look feature on. Each
+// reports ms per frame, covered pixels and time per covered pixel, or time
+// per pixel beyond the tape's reach; 1 thread against 8.
 
 #include "Gluvane/SmartRender.h"
 #include "TapeScene.h"
@@ -117,6 +119,7 @@ void BM_HostFrame(benchmark::State& state) {
     request.depth = host::Depth::Float32;
     request.threads = static_cast<unsigned>(state.range(0));
     host::Host& h = frameHost();
+    int64_t covered = 0;
     for (auto _ : state) {
         host::FrameResult frame = host::renderFrame(h, request);
         if (!frame.ok()) {
@@ -125,10 +128,15 @@ void BM_HostFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(frame.output.get());
         state.PauseTiming();
+        covered = coveredPixels(*frame.output);
         if (const char* path = std::getenv("GLUVANE_FRAME_PPM"))
             writePpm(*frame.output, path);
         state.ResumeTiming();
     }
+    state.counters["covered_px"] = static_cast<double>(covered);
+    state.counters["per_covered_px"] = benchmark::Counter(
+        static_cast<double>(covered),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
