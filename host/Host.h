@@ -179,6 +179,13 @@ public:
     // The host's world behind a record, or null when this host did not make it.
     World* findWorld(const PF_EffectWorld* world);
 
+    // --- Frame rendering (Frame.h) ---
+    // Removes a world from this host and hands it to the caller; null when
+    // this host did not make it.
+    std::unique_ptr<World> takeWorld(const World* world);
+    // Takes a world back (one handed out by takeWorld) to serve it again.
+    World& adoptWorld(std::unique_ptr<World> world);
+
     // The host whose command is running on this thread, or null.
     static Host* current();
 

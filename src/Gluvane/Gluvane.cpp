@@ -9,6 +9,7 @@
 #include "Gluvane/PreRender.h"
 #include "Gluvane/Presets.h"
 #include "Gluvane/Registration.h"
+#include "Gluvane/SmartRender.h"
 #include "Util/SuiteHandler.h"
 
 #include <cstdio>
@@ -119,8 +120,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
         case PF_Cmd_SMART_PRE_RENDER:
             return SmartPreRender(in_data, static_cast<PF_PreRenderExtra*>(extra));
         case PF_Cmd_SMART_RENDER:
-            // SmartRender(in_data, out_data, extra as PF_SmartRenderExtra)
-            return PF_Err_NONE;
+            return SmartRender(in_data, out_data, static_cast<PF_SmartRenderExtra*>(extra));
         default:
             // Every other command succeeds without effect
             return PF_Err_NONE;

@@ -1,0 +1,44 @@
+// Smart render: one frame from parameter checkout to the iterate call, and
+// the three pixel callbacks that fill the output.
+#pragma once
+
+#include "Gluvane/ReachMask.h"
+#include "Gluvane/RenderContext.h"
+#include "PF_Effect.h"
+#include "PF_Suites.h"
+
+#include <cstdint>
+
+namespace gluvane {
+
+// The render time: current_time moved back to the start of its hold when
+// Hold Frames is 2 or more and the time step is positive.
+[[nodiscard]] A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold);
+
+// What the pixel callbacks receive as refcon: the finished context and the
+// per-render table of the tiles that the tape can reach.
+struct PixelPass {
+    const BandContext* ctx = nullptr;
+    ReachMask reach;
+};
+
+// Prepares the pass of `ctx` for the output world `output`.
+void BuildPixelPass(PixelPass& pass, const BandContext& ctx, const PF_EffectWorld& output);
+
+// Renders one frame into the output that `extra` checks out.
+PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra);
+
+// The pixel callbacks of the 8-bit, 16-bit and float iterate suites; refcon
+// is a PixelPass. They always return 0.
+PF_Err BandFunc8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out);
+PF_Err BandFunc16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out);
+PF_Err BandFuncFloat(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_PixelFloat* out);
+
+// Stores premultiplied colour into one pixel of each type: alpha 0 or below
+// (or not a number) stores zeros; integer channels are rounded and clamped,
+// float channels stored as they are; a value that is not finite stores 0.
+void StorePixel(PF_Pixel& out, double r, double g, double b, double a);
+void StorePixel(PF_Pixel16& out, double r, double g, double b, double a);
+void StorePixel(PF_PixelFloat& out, double r, double g, double b, double a);
+
+}  // namespace gluvane

@@ -1,0 +1,145 @@
+// Properties of every render, on a hand-built paper tape in continuous and in
+// strip mode: each pixel depends on the context and its position only (any
+// thread count, any split into output requests, with or without the reach
+// mask), every float pixel is written and finite, and the 8-bit and 16-bit
+// renders agree with the float render within one step of their grid.
+
+#include "Gluvane/Compositing.h"
+#include "Gluvane/Coverage.h"
+#include "Gluvane/DebugViews.h"
+#include "HostFixture.h"
+#include "TapeScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using gluvane_test::renderContext;
+
+// The start of the tape: the torn start, fibres, shadows and the first bend.
+constexpr PF_LRect kRegion{40, 540, 360, 860};
+
+bool sameBytes(const host::World& a, const host::World& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.depth() != b.depth())
+        return false;
+    const std::size_t row = static_cast<std::size_t>(a.width()) * host::pixelBytes(a.depth());
+    for (A_long y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), row) != 0)
+            return false;
+    return true;
+}
+
+class PixelProperties : public gluvane_test::HostTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ctx = gluvane_test::paperTape(GetParam());
+        reference = renderContext(host, *ctx, host::Depth::Float32, kRegion, 8,
+                                  std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(reference);
+    }
+
+    std::unique_ptr<gluvane::BandContext> ctx;
+    std::unique_ptr<host::World> reference;
+};
+
+TEST_P(PixelProperties, FloatPixelsAreAllWrittenFiniteAndInRange) {
+    int64_t covered = 0;
+    for (A_long y = 0; y < reference->height(); ++y)
+        for (A_long x = 0; x < reference->width(); ++x) {
+            const PF_PixelFloat& p = reference->at<PF_PixelFloat>(x, y);
+            for (float c : {p.alpha, p.red, p.green, p.blue}) {
+                ASSERT_TRUE(std::isfinite(c)) << x << "," << y;
+                ASSERT_GE(c, 0.0f);
+                ASSERT_LE(c, 1.0f);
+            }
+            ASSERT_LE(p.red, p.alpha + 1e-6f);  // premultiplied
+            covered += p.alpha > 0.0f;
+        }
+    // The region shows tape and background both
+    EXPECT_GT(covered, 10000);
+    EXPECT_LT(covered, int64_t{reference->width()} * reference->height());
+}
+
+TEST_P(PixelProperties, SameBytesOnAnyThreadCount) {
+    for (unsigned threads : {1u, 3u}) {
+        auto w = renderContext(host, *ctx, host::Depth::Float32, kRegion, threads);
+        EXPECT_TRUE(sameBytes(*w, *reference)) << threads << " threads";
+    }
+}
+
+TEST_P(PixelProperties, ReachMaskChangesNoPixelOfTheWholeFrame) {
+    const PF_LRect frame{0, 0, 1920, 1080};
+    auto masked = renderContext(host, *ctx, host::Depth::Float32, frame, 8);
+    auto unmasked = renderContext(host, *ctx, host::Depth::Float32, frame, 8, 0.0f, false);
+    EXPECT_TRUE(sameBytes(*masked, *unmasked));
+}
+
+TEST_P(PixelProperties, CallbacksStoreWhatTheCoverageAndCompositingStepsGive) {
+    // The callbacks' shortcuts (reach mask, hidden shadow, skipped tears)
+    // change no pixel; the reference was rendered last at kRegion's origin.
+    for (A_long y = 0; y < reference->height(); ++y)
+        for (A_long x = 0; x < reference->width(); ++x) {
+            const gluvane::Coverage cov = gluvane::BandCoverage(ctx.get(), x, y);
+            double r = 0, g = 0, b = 0, a = 0;
+            if (!gluvane::DebugColor(ctx.get(), cov, r, g, b, a))
+                gluvane::CompositeBand(ctx.get(), cov, r, g, b, a);
+            PF_PixelFloat expected{};
+            gluvane::StorePixel(expected, r, g, b, a);
+            ASSERT_EQ(std::memcmp(&expected, &reference->at<PF_PixelFloat>(x, y), sizeof(expected)),
+                      0)
+                << x << "," << y;
+        }
+}
+
+TEST_P(PixelProperties, SameBytesWhenRenderedAsSeveralSmallerRequests) {
+    // Uneven tiles, whose edges fall inside the reach mask's tiles
+    const A_long xs[] = {kRegion.left, 77, 251, kRegion.right};
+    const A_long ys[] = {kRegion.top, 603, 700, kRegion.bottom};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const PF_LRect r{xs[i], ys[j], xs[i + 1], ys[j + 1]};
+            auto tile = renderContext(host, *ctx, host::Depth::Float32, r, 3);
+            const std::size_t bytes =
+                static_cast<std::size_t>(r.right - r.left) * sizeof(PF_PixelFloat);
+            for (A_long y = r.top; y < r.bottom; ++y) {
+                const auto* whole =
+                    static_cast<const unsigned char*>(reference->row(y - kRegion.top)) +
+                    static_cast<std::size_t>(r.left - kRegion.left) * sizeof(PF_PixelFloat);
+                ASSERT_EQ(std::memcmp(tile->row(y - r.top), whole, bytes), 0)
+                    << "tile " << i << "," << j << " row " << y;
+            }
+        }
+}
+
+TEST_P(PixelProperties, IntegerDepthsAgreeWithFloatWithinOneStep) {
+    auto w8 = renderContext(host, *ctx, host::Depth::Bits8, kRegion, 8);
+    auto w16 = renderContext(host, *ctx, host::Depth::Bits16, kRegion, 8);
+    double worst8 = 0.0, worst16 = 0.0;
+    for (A_long y = 0; y < reference->height(); ++y)
+        for (A_long x = 0; x < reference->width(); ++x) {
+            const PF_PixelFloat& f = reference->at<PF_PixelFloat>(x, y);
+            const PF_Pixel& p8 = w8->at<PF_Pixel>(x, y);
+            const PF_Pixel16& p16 = w16->at<PF_Pixel16>(x, y);
+            const float fc[] = {f.alpha, f.red, f.green, f.blue};
+            const int c8[] = {p8.alpha, p8.red, p8.green, p8.blue};
+            const int c16[] = {p16.alpha, p16.red, p16.green, p16.blue};
+            for (int i = 0; i < 4; ++i) {
+                worst8 = std::fmax(worst8, std::fabs(c8[i] / 255.0 - fc[i]));
+                worst16 = std::fmax(worst16, std::fabs(c16[i] / 32768.0 - fc[i]));
+            }
+        }
+    EXPECT_LE(worst8, 1.0 / 255.0);
+    EXPECT_LE(worst16, 1.0 / 32768.0 + 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PixelProperties, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& mode) {
+                             return mode.param ? std::string("Strips") : std::string("Continuous");
+                         });
+
+}  // namespace

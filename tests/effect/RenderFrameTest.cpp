@@ -1,0 +1,199 @@
+// Whole frames of the default paper tape through the stand-in host, the way
+// the real host renders them: the same bytes on any thread count and in any
+// split into output requests, every float pixel written, integer depths
+// within a step of float, one time and downsample for both commands, Hold
+// Frames, and the artwork layer's pixels.
+
+#include "Gluvane/Params.h"
+#include "HostFixture.h"
+#include "host/Frame.h"
+#include "host/FrameHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using gluvane::PARAM_ARTWORK_AMOUNT;
+using gluvane::PARAM_ARTWORK_LAYER;
+using gluvane::PARAM_HOLD_FRAMES;
+
+bool sameRows(const host::World& a, A_long ax, A_long ay, const host::World& b, A_long bx,
+              A_long by, A_long width, A_long height) {
+    const std::size_t px = host::pixelBytes(a.depth());
+    for (A_long y = 0; y < height; ++y) {
+        const auto* ra =
+            static_cast<const unsigned char*>(a.row(ay + y)) + static_cast<std::size_t>(ax) * px;
+        const auto* rb =
+            static_cast<const unsigned char*>(b.row(by + y)) + static_cast<std::size_t>(bx) * px;
+        if (std::memcmp(ra, rb, static_cast<std::size_t>(width) * px) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The tape along M 160 760 C 560 160 1360 1000 1760 320 on a 1920 x 1080
+// shape layer, at half resolution.
+class RenderFrame : public gluvane_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        host::addShapeLayer(
+            host.project(),
+            {{0, host::cubicOutline(160, 760, {{560, 160, 1360, 1000, 1760, 320}}, 1920, 1080)}});
+        ASSERT_EQ(host::setUpEffect(host), PF_Err_NONE);
+        request.downsampleX = request.downsampleY = PF_RationalScale{1, 2};
+        request.threads = 8;
+    }
+
+    host::FrameResult render(const host::FrameRequest& r) {
+        host::FrameResult frame = host::renderFrame(host, r);
+        EXPECT_TRUE(frame.ok()) << frame.preRenderError << " " << frame.renderError;
+        return frame;
+    }
+
+    host::FrameRequest request;
+};
+
+TEST_F(RenderFrame, FloatFrameIsWrittenEverywhereAndShowsTheTape) {
+    request.prefill = std::numeric_limits<float>::quiet_NaN();
+    const host::FrameResult frame = render(request);
+    ASSERT_TRUE(frame.output);
+    const host::World& w = *frame.output;
+    // The layer at half size, grown by the render margin
+    EXPECT_LT(frame.resultRect.left, 0);
+    EXPECT_GT(frame.resultRect.right, 960);
+    EXPECT_EQ(w.width(), frame.resultRect.right - frame.resultRect.left);
+    EXPECT_EQ(w.effectWorld()->origin_x, frame.resultRect.left);
+    int64_t covered = 0;
+    for (A_long y = 0; y < w.height(); ++y)
+        for (A_long x = 0; x < w.width(); ++x) {
+            const PF_PixelFloat& p = w.at<PF_PixelFloat>(x, y);
+            for (float c : {p.alpha, p.red, p.green, p.blue}) {
+                ASSERT_TRUE(std::isfinite(c)) << x << "," << y;
+                ASSERT_GE(c, 0.0f);
+                ASSERT_LE(c, 1.0f);
+            }
+            covered += p.alpha > 0.5f;
+        }
+    // A band about 100 pixels wide along a path about 900 long
+    EXPECT_GT(covered, 50000);
+    EXPECT_LT(covered, 200000);
+}
+
+TEST_F(RenderFrame, SameBytesOnAnyThreadCountInRecycledWorldsAndInSmallerRequests) {
+    const host::FrameResult whole = render(request);
+    host::FrameResult recycled = render(request);
+    const host::World* world = recycled.output.get();
+    for (unsigned threads : {1u, 3u}) {
+        // Each frame renders into the scribbled-over worlds of the one before
+        host::World& old = *recycled.output;
+        for (A_long y = 0; y < old.height(); ++y)
+            std::memset(old.row(y), 0x7f, static_cast<std::size_t>(old.width()) * 16u);
+        host::FrameRequest r = request;
+        r.threads = threads;
+        recycled = host::renderFrame(host, r, &recycled);
+        ASSERT_TRUE(recycled.ok() && recycled.output);
+        EXPECT_EQ(recycled.output.get(), world);
+        EXPECT_TRUE(sameRows(*recycled.output, 0, 0, *whole.output, 0, 0, whole.output->width(),
+                             whole.output->height()))
+            << threads << " threads";
+    }
+    // Requests that split the tape; each lands at its place in the whole
+    const PF_LRect& all = whole.resultRect;
+    const PF_LRect parts[] = {{all.left, all.top, 301, 333},
+                              {301, all.top, all.right, 333},
+                              {all.left, 333, 517, all.bottom},
+                              {517, 333, all.right, all.bottom}};
+    for (const PF_LRect& part : parts) {
+        host::FrameRequest r = request;
+        r.region = part;
+        const host::FrameResult piece = render(r);
+        ASSERT_TRUE(piece.output);
+        const PF_LRect& got = piece.resultRect;
+        EXPECT_EQ(got.left, part.left);
+        EXPECT_EQ(got.bottom, part.bottom);
+        EXPECT_TRUE(sameRows(*piece.output, 0, 0, *whole.output, got.left - all.left,
+                             got.top - all.top, got.right - got.left, got.bottom - got.top))
+            << part.left << "," << part.top;
+    }
+}
+
+TEST_F(RenderFrame, IntegerDepthsAgreeWithFloatWithinOneStep) {
+    const host::FrameResult f = render(request);
+    host::FrameRequest r8 = request, r16 = request;
+    r8.depth = host::Depth::Bits8;
+    r16.depth = host::Depth::Bits16;
+    const host::FrameResult f8 = render(r8), f16 = render(r16);
+    double worst8 = 0.0, worst16 = 0.0;
+    for (A_long y = 0; y < f.output->height(); ++y)
+        for (A_long x = 0; x < f.output->width(); ++x) {
+            const PF_PixelFloat& p = f.output->at<PF_PixelFloat>(x, y);
+            const PF_Pixel& p8 = f8.output->at<PF_Pixel>(x, y);
+            const PF_Pixel16& p16 = f16.output->at<PF_Pixel16>(x, y);
+            const float fc[] = {p.alpha, p.red, p.green, p.blue};
+            const int c8[] = {p8.alpha, p8.red, p8.green, p8.blue};
+            const int c16[] = {p16.alpha, p16.red, p16.green, p16.blue};
+            for (int i = 0; i < 4; ++i) {
+                worst8 = std::fmax(worst8, std::fabs(c8[i] / 255.0 - fc[i]));
+                worst16 = std::fmax(worst16, std::fabs(c16[i] / 32768.0 - fc[i]));
+            }
+        }
+    EXPECT_LE(worst8, 1.0 / 255.0);
+    EXPECT_LE(worst16, 1.0 / 32768.0 + 1e-7);
+}
+
+TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
+    request.region = PF_LRect{0, 0, 16, 16};
+    request.time = 750;
+    request.timeStep = 100;
+    request.timeScale = 2500;
+    host.setParamKey(PARAM_HOLD_FRAMES, 0, 3);
+    render(request);
+    const std::vector<host::LayerCheckout> layers = host.layerCheckouts();
+    ASSERT_FALSE(layers.empty());
+    for (const host::LayerCheckout& c : layers)
+        EXPECT_EQ(c.time, 750);
+    int at750 = 0, at600 = 0;
+    for (const host::ParamCheckout& c : host.paramCheckouts()) {
+        EXPECT_EQ(c.timeStep, 100);
+        EXPECT_EQ(c.timeScale, 2500u);
+        at750 += c.time == 750;
+        at600 += c.time == 600;
+    }
+    // Pre-render's eight and Hold Frames at the frame's time; the 125 at
+    // the start of the hold
+    EXPECT_EQ(at750, 8 + 1);
+    EXPECT_EQ(at600, 125);
+}
+
+TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
+    // A red artwork layer, at full amount
+    host::World art(host::Depth::Bits8, 64, 64);
+    for (A_long y = 0; y < 64; ++y)
+        for (A_long x = 0; x < 64; ++x)
+            art.at<PF_Pixel>(x, y) = {255, 255, 0, 0};
+    request.artwork = &art;
+    host.setParamKey(PARAM_ARTWORK_AMOUNT, 0, 100);
+    auto redness = [](const host::World& w) {
+        double red = 0.0, green = 0.0;
+        for (A_long y = 0; y < w.height(); ++y)
+            for (A_long x = 0; x < w.width(); ++x) {
+                red += w.at<PF_PixelFloat>(x, y).red;
+                green += w.at<PF_PixelFloat>(x, y).green;
+            }
+        return red / std::fmax(green, 1e-9);
+    };
+    // The parameter points at no layer: no artwork
+    const double plain = redness(*render(request).output);
+    host::Layer artLayer;
+    host.setLayerParam(PARAM_ARTWORK_LAYER, &artLayer);
+    const double artwork = redness(*render(request).output);
+    EXPECT_NEAR(plain, 1.0, 0.2);
+    EXPECT_GT(artwork, 3.0 * plain);
+}
+
+}  // namespace
