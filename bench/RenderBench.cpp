@@ -120,8 +120,9 @@ void BM_HostFrame(benchmark::State& state) {
     request.threads = static_cast<unsigned>(state.range(0));
     host::Host& h = frameHost();
     int64_t covered = 0;
+    host::FrameResult last;  // its worlds are rendered into again
     for (auto _ : state) {
-        host::FrameResult frame = host::renderFrame(h, request);
+        host::FrameResult frame = host::renderFrame(h, request, &last);
         if (!frame.ok()) {
             state.SkipWithError("the frame failed");
             return;
@@ -131,6 +132,7 @@ void BM_HostFrame(benchmark::State& state) {
         covered = coveredPixels(*frame.output);
         if (const char* path = std::getenv("GLUVANE_FRAME_PPM"))
             writePpm(*frame.output, path);
+        last = std::move(frame);
         state.ResumeTiming();
     }
     state.counters["covered_px"] = static_cast<double>(covered);

@@ -38,13 +38,17 @@ struct FrameResult {
     PF_Err renderError = PF_Err_NONE;
     PF_LRect resultRect{0, 0, 0, 0};  // the output's place in the layer
     std::unique_ptr<World> output;    // null when nothing was checked out
+    std::unique_ptr<World> input;     // the input layer's blank world, kept for reuse
     bool ok() const { return preRenderError == PF_Err_NONE && renderError == PF_Err_NONE; }
 };
 
 // Global set-up and parameter set-up, once, before the first frame.
 PF_Err setUpEffect(Host& host);
 
-// Renders one frame with the host's current parameter values.
-FrameResult renderFrame(Host& host, const FrameRequest& request);
+// Renders one frame with the host's current parameter values. The worlds of
+// `recycle`, an earlier frame's result, are rendered into again when their
+// size and depth fit, as a host reuses its buffers; they are not cleared
+// (every output pixel is written) unless the request prefills.
+FrameResult renderFrame(Host& host, const FrameRequest& request, FrameResult* recycle = nullptr);
 
 }  // namespace host

@@ -183,6 +183,8 @@ public:
     // Removes a world from this host and hands it to the caller; null when
     // this host did not make it.
     std::unique_ptr<World> takeWorld(const World* world);
+    // Takes a world back (one handed out by takeWorld) to serve it again.
+    World& adoptWorld(std::unique_ptr<World> world);
 
     // The host whose command is running on this thread, or null.
     static Host* current();

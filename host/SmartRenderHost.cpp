@@ -27,6 +27,9 @@ struct FrameSession {
     World* input = nullptr;
     World* artwork = nullptr;
     World* output = nullptr;
+    // Worlds of an earlier frame, served again when they fit
+    std::unique_ptr<World> spareInput;
+    std::unique_ptr<World> spareOutput;
 };
 
 thread_local FrameSession* t_session = nullptr;
@@ -97,6 +100,18 @@ void fill(World& w, float value) {
         }
 }
 
+// A world of the session's depth for the rectangle `r`, its origin at the
+// rectangle's left and top: `spare` when it fits, else a new one.
+World& worldFor(FrameSession& s, std::unique_ptr<World>& spare, const PF_LRect& r) {
+    const A_long w = r.right - r.left, h = r.bottom - r.top;
+    World& world = spare && spare->depth() == s.depth && spare->width() == w && spare->height() == h
+                       ? s.host->adoptWorld(std::move(spare))
+                       : s.host->newWorld(s.depth, w, h);
+    world.effectWorld()->origin_x = r.left;
+    world.effectWorld()->origin_y = r.top;
+    return world;
+}
+
 // Smart render: id 0 a blank world of the input layer; id 145 the artwork
 // layer's pixels at the downsample, or none.
 PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWorld** pixels) {
@@ -116,9 +131,7 @@ PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWor
     if (checkoutId == 0) {
         if (!s->input) {
             const PF_LRect& r = it->result.result_rect;
-            s->input = &s->host->newWorld(s->depth, r.right - r.left, r.bottom - r.top);
-            s->input->effectWorld()->origin_x = r.left;
-            s->input->effectWorld()->origin_y = r.top;
+            s->input = &worldFor(*s, s->spareInput, r);
         }
         *pixels = s->input->effectWorld();
     } else if (s->artworkSource) {
@@ -137,9 +150,7 @@ PF_Err checkoutOutput(PF_ProgPtr effectRef, PF_EffectWorld** output) {
         return kBadCallbackParamError;
     if (!s->output) {
         const PF_LRect& r = s->resultRect;
-        s->output = &s->host->newWorld(s->depth, r.right - r.left, r.bottom - r.top);
-        s->output->effectWorld()->origin_x = r.left;
-        s->output->effectWorld()->origin_y = r.top;
+        s->output = &worldFor(*s, s->spareOutput, r);
         if (s->prefill) {
             switch (s->depth) {
                 case Depth::Bits8:
@@ -175,6 +186,12 @@ constexpr A_long kWholeRequest = 1 << 24;
 
 }  // namespace
 
+World& Host::adoptWorld(std::unique_ptr<World> world) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    worlds_.push_back(std::move(world));
+    return *worlds_.back();
+}
+
 std::unique_ptr<World> Host::takeWorld(const World* world) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = worlds_.begin(); it != worlds_.end(); ++it) {
@@ -195,9 +212,13 @@ PF_Err setUpEffect(Host& host) {
     return err;
 }
 
-FrameResult renderFrame(Host& host, const FrameRequest& request) {
+FrameResult renderFrame(Host& host, const FrameRequest& request, FrameResult* recycle) {
     FrameResult result;
     FrameSession session;
+    if (recycle) {
+        session.spareInput = std::move(recycle->input);
+        session.spareOutput = std::move(recycle->output);
+    }
     session.host = &host;
     session.depth = request.depth;
     session.downsampleX = request.downsampleX;
@@ -239,7 +260,8 @@ FrameResult renderFrame(Host& host, const FrameRequest& request) {
     // The output goes to the caller; the layers' pixels die with the frame
     if (session.output)
         result.output = host.takeWorld(session.output);
-    host.takeWorld(session.input);
+    if (session.input)
+        result.input = host.takeWorld(session.input);
     host.takeWorld(session.artwork);
     return result;
 }

@@ -84,14 +84,21 @@ TEST_F(RenderFrame, FloatFrameIsWrittenEverywhereAndShowsTheTape) {
     EXPECT_LT(covered, 200000);
 }
 
-TEST_F(RenderFrame, SameBytesOnAnyThreadCountAndInSmallerRequests) {
+TEST_F(RenderFrame, SameBytesOnAnyThreadCountInRecycledWorldsAndInSmallerRequests) {
     const host::FrameResult whole = render(request);
+    host::FrameResult recycled = render(request);
+    const host::World* world = recycled.output.get();
     for (unsigned threads : {1u, 3u}) {
+        // Each frame renders into the scribbled-over worlds of the one before
+        host::World& old = *recycled.output;
+        for (A_long y = 0; y < old.height(); ++y)
+            std::memset(old.row(y), 0x7f, static_cast<std::size_t>(old.width()) * 16u);
         host::FrameRequest r = request;
         r.threads = threads;
-        const host::FrameResult again = render(r);
-        ASSERT_TRUE(again.output);
-        EXPECT_TRUE(sameRows(*again.output, 0, 0, *whole.output, 0, 0, whole.output->width(),
+        recycled = host::renderFrame(host, r, &recycled);
+        ASSERT_TRUE(recycled.ok() && recycled.output);
+        EXPECT_EQ(recycled.output.get(), world);
+        EXPECT_TRUE(sameRows(*recycled.output, 0, 0, *whole.output, 0, 0, whole.output->width(),
                              whole.output->height()))
             << threads << " threads";
     }

@@ -224,15 +224,30 @@ TEST_F(SmartRenderFrame, EveryDepthWritesEveryPixelWithItsOwnCallback) {
         EXPECT_EQ(host.suites().use(name, 2).acquires, 3) << name;
 }
 
-TEST_F(SmartRenderFrame, MissingIterateSuiteFailsAfterReleasingAndCheckingIn) {
-    host.suites().withdraw(PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION);
-    host::FrameRequest request;
-    request.depth = host::Depth::Bits8;
-    request.region = PF_LRect{0, 0, 8, 8};
-    const host::FrameResult frame = host::renderFrame(host, request);
-    EXPECT_EQ(frame.renderError, PF_Err_SUITE_NOT_ACQUIRED);
-    EXPECT_EQ(host.checkouts(), host.checkins());
-    gluvane_test::expectSuitesBalanced(host);
+TEST_F(SmartRenderFrame, MissingSuiteFailsAfterReleasingAndCheckingIn) {
+    struct Case {
+        const char* suite;
+        A_long version;
+        PF_Err error;
+    };
+    const Case cases[] = {
+        {PF_ITERATE16_SUITE_NAME, PF_ITERATE16_SUITE_VERSION, PF_Err_SUITE_NOT_ACQUIRED},
+        {PF_WORLD_SUITE_NAME, PF_WORLD_SUITE_VERSION, PF_Err_SUITE_NOT_ACQUIRED},
+        {AEGP_PF_INTERFACE_SUITE_NAME, AEGP_PF_INTERFACE_SUITE_VERSION, PF_Err_MISSING_SUITE},
+    };
+    for (const Case& k : cases) {
+        host::Host h(GLUVANE_PLUGIN_PATH);
+        ASSERT_EQ(host::setUpEffect(h), PF_Err_NONE);
+        h.suites().withdraw(k.suite, k.version);
+        host::FrameRequest request;
+        request.depth = host::Depth::Bits8;
+        request.region = PF_LRect{0, 0, 8, 8};
+        const host::FrameResult frame = host::renderFrame(h, request);
+        SCOPED_TRACE(k.suite);
+        EXPECT_EQ(frame.renderError, k.error);
+        EXPECT_EQ(h.checkouts(), h.checkins());
+        gluvane_test::expectSuitesBalanced(h);
+    }
 }
 
 }  // namespace
