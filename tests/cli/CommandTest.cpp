@@ -176,6 +176,22 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     host.faults().addParamError = PF_Err_OUT_OF_MEMORY;
     EXPECT_EQ(StartPlugin(host).message, "parameter set-up failed with PF_Err_OUT_OF_MEMORY (4)");
     EXPECT_EQ(pluginErrorText(PF_Err_MISSING_SUITE), "PF_Err_MISSING_SUITE (516)");
+
+    // A frame whose commands fail names the command and its error
+    host::Host rendering(GLUVANE_PLUGIN_PATH);
+    ASSERT_FALSE(StartPlugin(rendering));
+    const Plan p = plan({"--size", "64x36", "--digest"});
+    ASSERT_FALSE(BuildProject(rendering, p.job));
+    PixelBuffer out;
+    rendering.injectFault("checkout_param", host::failingCall(1, PF_Err_OUT_OF_MEMORY));
+    EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
+              "smart pre-render failed with PF_Err_OUT_OF_MEMORY (4)");
+    rendering.injectFault("checkout_param", host::failingCall(20, PF_Err_OUT_OF_MEMORY));
+    EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
+              "smart render failed with PF_Err_OUT_OF_MEMORY (4)");
+    rendering.injectFault("checkout_param", host::FrameFault{});
+    EXPECT_FALSE(RenderFrame(rendering, p.job, 0, out));
+    EXPECT_EQ(out.width, 64);
     EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
 }
 
