@@ -164,13 +164,11 @@ TEST(Render, MaterialEqualsItsPresetValuesSetByHand) {
     host::Host defaults(GLUVANE_PLUGIN_PATH);
     ASSERT_FALSE(StartPlugin(defaults));
     const std::string plain = digestOf({});
-    for (const char* material : {"paper", "plastic", "duct"}) {
+    const std::pair<const char*, int> kMaterials[] = {{"paper", 1}, {"plastic", 2}, {"duct", 3}};
+    for (const auto& [material, choice] : kMaterials) {
         // Every value the preset changes, as --set options
         host::Host chosen(GLUVANE_PLUGIN_PATH);
         ASSERT_FALSE(StartPlugin(chosen));
-        const int choice = std::string(material) == "paper"     ? 1
-                           : std::string(material) == "plastic" ? 2
-                                                                : 3;
         ASSERT_EQ(chosen.choosePopup(paramIndexOf("PARAM_MATERIAL"), choice), PF_Err_NONE);
         std::vector<std::string> sets;
         for (int i = 1; i < kParamCount; ++i) {
