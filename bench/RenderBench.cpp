@@ -1,10 +1,11 @@
-// Rendering as the host runs it. BM_HostFrame: the default frame through the
-// host's pre-render and render commands (paper tape along M 160 760 C 560 160
-// 1360 1000 1760 320 on a 1920 x 1080 shape layer). BM_FloatFrame and
+// Rendering as the host runs it. BM_HostFrame: whole frames through the
+// host's pre-render and render commands: paper, plastic and duct tape along
+// M 160 760 C 560 160 1360 1000 1760 320 on a 1920 x 1080 shape layer, in
+// 8-bit and float, on one thread and on every core. BM_FloatFrame and
 // BM_PixelBeyondReach: the pixel callbacks through the host's iterate suite
 // on a hand-built tape of the same path with every look feature on. Each
 // reports ms per frame, covered pixels and time per covered pixel, or time
-// per pixel beyond the tape's reach; 1 thread against 8.
+// per pixel beyond the tape's reach.
 
 #include "Gluvane/SmartRender.h"
 #include "TapeScene.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -98,27 +100,41 @@ BENCHMARK(BM_PixelBeyondReach)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->U
 
 // The project of a real frame: a 1920 x 1080 composition whose shape layer
 // carries the path M 160 760 C 560 160 1360 1000 1760 320 (vertices relative
-// to the layer's centre), with the effect applied at its defaults.
-host::Host& frameHost() {
-    static host::Host h(GLUVANE_PLUGIN_PATH);
-    static const bool ready = [] {
+// to the layer's centre), with the effect applied and `material` (1 paper,
+// 2 plastic, 3 duct) chosen as a user chooses it. One host per material.
+host::Host& frameHost(int material) {
+    static std::unique_ptr<host::Host> hosts[3];
+    std::unique_ptr<host::Host>& h = hosts[material - 1];
+    if (!h) {
+        h = std::make_unique<host::Host>(GLUVANE_PLUGIN_PATH);
         host::addShapeLayer(
-            h.project(),
+            h->project(),
             {{0, host::cubicOutline(160, 760, {{560, 160, 1360, 1000, 1760, 320}}, 1920, 1080)}});
-        return host::setUpEffect(h) == PF_Err_NONE;
-    }();
-    if (!ready)
-        std::abort();
-    return h;
+        if (host::setUpEffect(*h) != PF_Err_NONE ||
+            h->choosePopup(gluvane::PARAM_MATERIAL, material) != PF_Err_NONE)
+            std::abort();
+    }
+    return *h;
 }
 
-// One whole float frame through the host's pre-render and render commands;
-// arg: threads.
+template <typename Pixel>
+int64_t coveredPixelsOf(const host::World& w) {
+    int64_t n = 0;
+    for (A_long y = 0; y < w.height(); ++y)
+        for (A_long x = 0; x < w.width(); ++x)
+            n += w.at<Pixel>(x, y).alpha > 0 ? 1 : 0;
+    return n;
+}
+
+// One whole frame through the host's pre-render and render commands; args:
+// material (1 paper, 2 plastic, 3 duct), depth in bits (8 or 32), threads
+// (0: every core).
 void BM_HostFrame(benchmark::State& state) {
     host::FrameRequest request;
-    request.depth = host::Depth::Float32;
-    request.threads = static_cast<unsigned>(state.range(0));
-    host::Host& h = frameHost();
+    const bool eightBit = state.range(1) == 8;
+    request.depth = eightBit ? host::Depth::Bits8 : host::Depth::Float32;
+    request.threads = static_cast<unsigned>(state.range(2));
+    host::Host& h = frameHost(static_cast<int>(state.range(0)));
     int64_t covered = 0;
     host::FrameResult last;  // its worlds are rendered into again
     for (auto _ : state) {
@@ -129,8 +145,9 @@ void BM_HostFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(frame.output.get());
         state.PauseTiming();
-        covered = coveredPixels(*frame.output);
-        if (const char* path = std::getenv("GLUVANE_FRAME_PPM"))
+        covered = eightBit ? coveredPixelsOf<PF_Pixel>(*frame.output)
+                           : coveredPixelsOf<PF_PixelFloat>(*frame.output);
+        if (const char* path = std::getenv("GLUVANE_FRAME_PPM"); path && !eightBit)
             writePpm(*frame.output, path);
         last = std::move(frame);
         state.ResumeTiming();
@@ -140,6 +157,10 @@ void BM_HostFrame(benchmark::State& state) {
         static_cast<double>(covered),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HostFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostFrame)
+    ->ArgNames({"material", "bits", "threads"})
+    ->ArgsProduct({{1, 2, 3}, {8, 32}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
