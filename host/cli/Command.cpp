@@ -322,7 +322,7 @@ Plan planJob(const Options& o) {
     planPaths(o, plan);
     if (!o.artwork.empty()) {
         try {
-            job.artwork = readImage(o.artwork);
+            job.artwork = toWorld(readImage(o.artwork));
         } catch (const std::runtime_error& e) {
             throw UsageError(std::string("bad --artwork: ") + e.what());
         }

@@ -320,6 +320,15 @@ PixelBuffer copyWorld(const World& world) {
     return b;
 }
 
+std::unique_ptr<World> toWorld(const PixelBuffer& buffer) {
+    auto world = std::make_unique<World>(buffer.depth, buffer.width, buffer.height);
+    const std::size_t rowBytes = static_cast<std::size_t>(buffer.width) * pixelBytes(buffer.depth);
+    for (int y = 0; y < buffer.height; ++y)
+        std::memcpy(world->row(y), buffer.bytes.data() + static_cast<std::size_t>(y) * rowBytes,
+                    rowBytes);
+    return world;
+}
+
 std::uint64_t digest(const PixelBuffer& buffer) {
     return XXH3_64bits(buffer.bytes.data(), buffer.bytes.size());
 }

@@ -8,6 +8,7 @@
 #include "host/World.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct PixelBuffer {
 
 // Copies a world's rows without their padding.
 [[nodiscard]] PixelBuffer copyWorld(const World& world);
+// A world of the buffer's depth and size holding its pixels.
+[[nodiscard]] std::unique_ptr<World> toWorld(const PixelBuffer& buffer);
 
 // 64-bit digest of the buffer's bytes.
 [[nodiscard]] std::uint64_t digest(const PixelBuffer& buffer);

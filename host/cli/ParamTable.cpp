@@ -482,31 +482,6 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
     }
 }
 
-void storeParamValue(PF_ParamDef& def, const ParamValue& value) {
-    switch (def.param_type) {
-        case PF_Param_FLOAT_SLIDER:
-            def.u.fs_d.value = value.number;
-            break;
-        case PF_Param_SLIDER:
-            def.u.sd.value = static_cast<A_long>(std::lround(value.number));
-            break;
-        case PF_Param_ANGLE:
-            def.u.ad.value = static_cast<PF_Fixed>(std::lround(value.number * 65536.0));
-            break;
-        case PF_Param_CHECKBOX:
-            def.u.bd.value = value.number != 0 ? 1 : 0;
-            break;
-        case PF_Param_COLOR:
-            def.u.cd.value = PF_Pixel{255, value.red, value.green, value.blue};
-            break;
-        case PF_Param_POPUP:
-            def.u.pd.value = static_cast<A_long>(std::lround(value.number));
-            break;
-        default:
-            break;
-    }
-}
-
 ParamValue currentParamValue(const PF_ParamDef& def) {
     ParamValue v;
     switch (def.param_type) {

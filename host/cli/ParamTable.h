@@ -45,9 +45,6 @@ struct ParamValue {
 [[nodiscard]] ParamValue parseParamValue(const PF_ParamDef& def, int index,
                                          const std::string& text);
 
-// Writes a value into a parameter record the way the host stores it.
-void storeParamValue(PF_ParamDef& def, const ParamValue& value);
-
 // The parameter's value as its record holds it now.
 [[nodiscard]] ParamValue currentParamValue(const PF_ParamDef& def);
 

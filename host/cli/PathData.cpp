@@ -147,30 +147,4 @@ std::string samplePathData(int width, int height) {
     return buffer;
 }
 
-Subpath pathAt(const std::vector<PathKey>& keys, double frame) {
-    if (keys.empty())
-        return {};
-    if (frame <= keys.front().frame)
-        return keys.front().path;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        const PathKey& a = keys[i - 1];
-        const PathKey& b = keys[i];
-        if (frame >= b.frame)
-            continue;
-        if (a.path.vertices.size() != b.path.vertices.size() || a.path.closed != b.path.closed)
-            return a.path;
-        const double t = (frame - a.frame) / (b.frame - a.frame);
-        auto mix = [t](double u, double v) { return u + (v - u) * t; };
-        Subpath out = a.path;
-        for (std::size_t v = 0; v < out.vertices.size(); ++v) {
-            const BezierVertex& p = a.path.vertices[v];
-            const BezierVertex& q = b.path.vertices[v];
-            out.vertices[v] = {mix(p.x, q.x),     mix(p.y, q.y),       mix(p.inX, q.inX),
-                               mix(p.inY, q.inY), mix(p.outX, q.outX), mix(p.outY, q.outY)};
-        }
-        return out;
-    }
-    return keys.back().path;
-}
-
 }  // namespace host::cli

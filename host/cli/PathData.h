@@ -1,8 +1,8 @@
 #pragma once
 
 // Paths for the shape layer: SVG path data (or the first <path> of an SVG
-// file) turned into cubic Bezier outlines, and outlines that change over
-// time. Coordinates are layer pixels, origin at the top left, y down.
+// file) turned into cubic Bezier outlines, and keyed at frames.
+// Coordinates are layer pixels, origin at the top left, y down.
 
 #include <string>
 #include <vector>
@@ -42,11 +42,5 @@ struct PathKey {
 
 // Path data of a gentle curve across a frame of the given size.
 [[nodiscard]] std::string samplePathData(int width, int height);
-
-// The path at a frame from its keys (sorted by frame): before the first key
-// the first, after the last the last; between two keys the vertices move in
-// a straight line when both keys have the same vertex count and closure,
-// otherwise the earlier key holds.
-[[nodiscard]] Subpath pathAt(const std::vector<PathKey>& keys, double frame);
 
 }  // namespace host::cli

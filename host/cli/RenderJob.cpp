@@ -1,6 +1,9 @@
 #include "host/cli/RenderJob.h"
 
-#include <cmath>
+#include "host/Frame.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace host::cli {
 
@@ -12,52 +15,92 @@ A_long frameTime(const RenderJob& job, int frame) {
 }
 
 // A subpath in the host's outline form: positions relative to the layer's
-// centre, and a closed outline listing its first vertex again at the end.
+// centre, handles relative to their vertex. A closed outline lists each
+// vertex once; the host reads vertex n as vertex 0.
 Outline toOutline(const Subpath& path, double halfWidth, double halfHeight) {
     Outline outline;
     outline.open = !path.closed;
     for (const BezierVertex& v : path.vertices)
         outline.vertices.push_back(
             {v.x - halfWidth, v.y - halfHeight, v.inX, v.inY, v.outX, v.outY});
-    if (path.closed && !outline.vertices.empty())
-        outline.vertices.push_back(outline.vertices.front());
     return outline;
 }
 
-std::unique_ptr<Stream> group(const std::string& matchName) {
-    auto s = std::make_unique<Stream>();
-    s->matchName = matchName;
-    s->group = true;
-    return s;
+// A path's keys as outline keys at their frames' times.
+std::vector<Animated<Outline>::Key> outlineKeys(const RenderJob& job,
+                                                const std::vector<PathKey>& keys) {
+    std::vector<Animated<Outline>::Key> out;
+    for (const PathKey& k : keys)
+        out.push_back(
+            {frameTime(job, k.frame), toOutline(k.path, job.width * 0.5, job.height * 0.5)});
+    return out;
 }
 
-// The shape layer: its contents hold one shape group per path, each with
-// its path stream. The outline gets a key at every frame of the job, each
-// the path at that frame.
-std::unique_ptr<Layer> shapeLayer(const RenderJob& job) {
-    auto layer = std::make_unique<Layer>();
-    layer->name = "Shape Layer 1";
-    layer->root.group = true;
-    auto contents = group("ADBE Root Vectors Group");
-    for (const std::vector<PathKey>& keys : job.paths) {
-        auto shape = group("ADBE Vector Shape - Group");
+// The shape layer: the first path in a group of the layer's contents, each
+// further path in a group of its own after it, so that the effect finds
+// the first.
+void addPathLayer(Project& project, const RenderJob& job) {
+    if (job.paths.empty())
+        return;
+    Layer& layer =
+        host::addShapeLayer(project, outlineKeys(job, job.paths.front()), 2, job.width, job.height);
+    Stream& contents = *layer.root.children.at(1);
+    for (std::size_t i = 1; i < job.paths.size(); ++i) {
+        auto shape = std::make_unique<Stream>();
+        shape->matchName = "ADBE Vector Group";
+        shape->group = true;
         auto path = std::make_unique<Stream>();
         path->matchName = "ADBE Vector Shape";
-        for (int f = job.firstFrame; f <= job.lastFrame; ++f)
-            path->outline.keys.push_back(
-                {frameTime(job, f), toOutline(pathAt(keys, f), job.width * 0.5, job.height * 0.5)});
+        path->outline.keys = outlineKeys(job, job.paths[i]);
         shape->children.push_back(std::move(path));
-        contents->children.push_back(std::move(shape));
+        contents.children.push_back(std::move(shape));
     }
-    layer->root.children.push_back(std::move(contents));
-    return layer;
 }
 
-// Sets every keyed parameter to its value at the frame.
-void applyParamKeys(Host& host, const RenderJob& job, int frame) {
+// The artwork layer below the shape layer, chosen in the Artwork Layer
+// parameter.
+void addArtworkLayer(Host& host, Composition& comp, const RenderJob& job) {
+    auto layer = std::make_unique<Layer>();
+    layer->name = job.artworkName;
+    layer->width = job.artwork->width();
+    layer->height = job.artwork->height();
+    host.setLayerParam(paramIndexOf("PARAM_ARTWORK_LAYER"), layer.get());
+    comp.layers.push_back(std::move(layer));
+}
+
+// Keys of every parameter the job sets, at their frames' times.
+void setParamKeys(Host& host, const RenderJob& job) {
     for (const auto& [index, keys] : job.params) {
-        PF_ParamDef& def = host.params()[static_cast<std::size_t>(index)];
-        storeParamValue(def, paramValueAt(def.param_type, keys, frame));
+        const PF_ParamDef& def = host.params()[static_cast<std::size_t>(index)];
+        for (const ParamKey& k : keys) {
+            if (def.param_type == PF_Param_COLOR)
+                host.setParamKey(index, frameTime(job, k.frame),
+                                 PF_Pixel{255, k.value.red, k.value.green, k.value.blue});
+            else
+                host.setParamKey(index, frameTime(job, k.frame), k.value.number);
+        }
+    }
+}
+
+// Copies the rows of `world`, whose top left lies at (left, top) of the
+// frame, into `out`, whose top left lies at (outLeft, outTop).
+void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_long outLeft,
+              A_long outTop) {
+    const std::size_t px = pixelBytes(out.depth);
+    const A_long x0 = std::max(left, outLeft);
+    const A_long x1 = std::min(left + world.width(), outLeft + A_long(out.width));
+    const A_long y0 = std::max(top, outTop);
+    const A_long y1 = std::min(top + world.height(), outTop + A_long(out.height));
+    if (x0 >= x1)
+        return;
+    for (A_long y = y0; y < y1; ++y) {
+        const auto* from = static_cast<const unsigned char*>(world.row(y - top)) +
+                           static_cast<std::size_t>(x0 - left) * px;
+        unsigned char* to = out.bytes.data() + (static_cast<std::size_t>(y - outTop) *
+                                                    static_cast<std::size_t>(out.width) +
+                                                static_cast<std::size_t>(x0 - outLeft)) *
+                                                   px;
+        std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * px);
     }
 }
 
@@ -65,35 +108,6 @@ void applyParamKeys(Host& host, const RenderJob& job, int frame) {
 
 int scaledSize(int size, Rational scale) {
     return static_cast<int>((long(size) * scale.num + scale.den - 1) / scale.den);
-}
-
-ParamValue paramValueAt(PF_ParamType type, const std::vector<ParamKey>& keys, double frame) {
-    if (keys.empty())
-        return {};
-    if (frame <= keys.front().frame)
-        return keys.front().value;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        const ParamKey& a = keys[i - 1];
-        const ParamKey& b = keys[i];
-        if (frame >= b.frame)
-            continue;
-        if (type == PF_Param_POPUP || type == PF_Param_CHECKBOX)
-            return a.value;
-        const double t = (frame - a.frame) / (b.frame - a.frame);
-        auto mix = [t](double u, double v) { return u + (v - u) * t; };
-        auto mixByte = [&](unsigned char u, unsigned char v) {
-            return static_cast<unsigned char>(std::lround(mix(u, v)));
-        };
-        ParamValue v;
-        v.number = mix(a.value.number, b.value.number);
-        if (type == PF_Param_SLIDER)
-            v.number = std::round(v.number);
-        v.red = mixByte(a.value.red, b.value.red);
-        v.green = mixByte(a.value.green, b.value.green);
-        v.blue = mixByte(a.value.blue, b.value.blue);
-        return v;
-    }
-    return keys.back().value;
 }
 
 std::string pluginErrorText(PF_Err err) {
@@ -165,40 +179,43 @@ Failure BuildProject(Host& host, const RenderJob& job) {
     comp->height = job.height;
     comp->frameRate = double(job.fps.num) / double(job.fps.den);
     comp->duration = {frameTime(job, job.lastFrame + 1), static_cast<A_u_long>(job.fps.num)};
-    comp->layers.push_back(shapeLayer(job));
-    project.effectLayer = comp->layers.back().get();
-    if (job.artwork) {
-        // The layer's pixels and the Artwork Layer parameter's choice of it
-        // are wired once the host can check out layer pixels.
-        auto artwork = std::make_unique<Layer>();
-        artwork->name = job.artworkName;
-        comp->layers.push_back(std::move(artwork));
-    }
-    project.effectComposition = comp.get();
-    project.compositions.push_back(std::move(comp));
+    project.compositions.insert(project.compositions.begin(), std::move(comp));
+    addPathLayer(project, job);
+    if (job.artwork)
+        addArtworkLayer(host, *project.compositions.front(), job);
 
-    // The material as a user picks it: the popup's value, then the
-    // changed-parameter command
-    const int materialIndex = paramIndexOf("PARAM_MATERIAL");
-    if (job.material > 0) {
-        host.params()[static_cast<std::size_t>(materialIndex)].u.pd.value = job.material;
-        PF_UserChangedParamExtra extra{materialIndex};
-        PF_OutData out{};
-        if (const PF_Err err = host.send(PF_Cmd_USER_CHANGED_PARAM, out, &extra))
+    // The material as a user picks it, then the keys over the preset
+    if (job.material > 0)
+        if (const PF_Err err = host.choosePopup(paramIndexOf("PARAM_MATERIAL"), job.material))
             return {"choosing the material failed with " + pluginErrorText(err)};
-    }
-
-    // The parameter values of the first frame. The host keeps one value per
-    // parameter, so each frame sets its own before it renders.
-    applyParamKeys(host, job, job.firstFrame);
+    setParamKeys(host, job);
     return {};
 }
 
 Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out) {
-    host.settings().currentTime = frameTime(job, frame);
-    applyParamKeys(host, job, frame);
-    out = PixelBuffer();
-    return {"rendering is not available in this build"};
+    // The output request: the region, or the whole frame at the downsample
+    const Region whole{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)};
+    const Region r = job.region.value_or(whole);
+    FrameRequest request;
+    request.time = frameTime(job, frame);
+    request.timeStep = static_cast<A_long>(job.fps.den);
+    request.timeScale = static_cast<A_u_long>(job.fps.num);
+    request.downsampleX = request.downsampleY = {static_cast<A_long>(job.scale.num),
+                                                 static_cast<A_u_long>(job.scale.den)};
+    request.depth = job.depth;
+    request.region = PF_LRect{r.x, r.y, r.x + r.width, r.y + r.height};
+    request.threads = job.threads;
+    request.artwork = job.artwork.get();
+
+    const FrameResult result = renderFrame(host, request);
+    out = PixelBuffer(job.depth, r.width, r.height);
+    if (result.preRenderError != PF_Err_NONE)
+        return {"smart pre-render failed with " + pluginErrorText(result.preRenderError)};
+    if (result.renderError != PF_Err_NONE)
+        return {"smart render failed with " + pluginErrorText(result.renderError)};
+    if (result.output)
+        copyInto(*result.output, result.resultRect.left, result.resultRect.top, out, r.x, r.y);
+    return {};
 }
 
 }  // namespace host::cli

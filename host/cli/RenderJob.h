@@ -11,6 +11,7 @@
 #include "host/cli/PathData.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ struct Region {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// A parameter's value from a frame on (keys between frames interpolate).
+// A parameter's value at a frame; the host interpolates between keys as it
+// does for the parameter's kind.
 struct ParamKey {
     int frame = 0;
     ParamValue value;
@@ -39,14 +41,15 @@ struct RenderJob {
     int height = 1080;
     Rational fps{25, 1};
     // The shape layer's paths in order (the effect draws the first), each
-    // with its keys sorted by frame.
+    // with its keys sorted by frame; the host moves the vertices between keys
+    // of equal vertex count and holds the others.
     std::vector<std::vector<PathKey>> paths;
     // Material choice (1..3) made through the Material parameter before the
     // parameter keys apply; 0 keeps the default.
     int material = 0;
     // Keys by parameter index, each list sorted by frame.
     std::map<int, std::vector<ParamKey>> params;
-    std::optional<PixelBuffer> artwork;  // premultiplied, any depth
+    std::shared_ptr<const World> artwork;  // the artwork layer's pixels, or none
     std::string artworkName;
     Depth depth = Depth::Bits8;
     Rational scale{1, 1};          // the host's downsample in x and y
@@ -58,12 +61,6 @@ struct RenderJob {
 
 // Output frame size at the job's scale (rounded up, as the host does).
 [[nodiscard]] int scaledSize(int size, Rational scale);
-
-// The value of a parameter of kind `type` at a frame: held for popups and
-// checkboxes, otherwise in a straight line between keys (whole numbers and
-// colour bytes rounded).
-[[nodiscard]] ParamValue paramValueAt(PF_ParamType type, const std::vector<ParamKey>& keys,
-                                      double frame);
 
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
@@ -79,12 +76,15 @@ struct Failure {
 [[nodiscard]] Failure StartPlugin(Host& host);
 
 // The host's project and parameters from the job: a composition of the
-// layer's size, the shape layer with the paths, the artwork layer, the
-// material choice and the parameter values.
+// layer's size, the shape layer with the paths, the artwork layer chosen in
+// the Artwork Layer parameter, the material chosen in its popup, and the
+// parameter keys.
 [[nodiscard]] Failure BuildProject(Host& host, const RenderJob& job);
 
-// Renders one frame of the built project into `out` (the region, or the
-// whole frame at the job's scale and depth).
+// Renders one frame of the built project through the host's smart
+// pre-render and smart render into `out`: the region, or the whole frame at
+// the job's scale, at the job's depth; pixels the effect leaves out are
+// transparent.
 [[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out);
 
 }  // namespace host::cli

@@ -2,6 +2,7 @@
 // any file is written, and the project the job builds in the stand-in host.
 #include "CliTestSupport.h"
 #include "Gluvane/Params.h"
+#include "host/FrameHost.h"
 #include "host/cli/Command.h"
 
 #include <gtest/gtest.h>
@@ -155,17 +156,18 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty.svg", "junk.exr"}));
 }
 
-TEST(Command, ListsParametersAndReportsTheMissingRender) {
+TEST(Command, ListsParametersAndRendersNumberedFrames) {
     const RunResult list = run({"--list-params"});
     EXPECT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("CARRIER_ROUGHNESS"), std::string::npos);
 
     cli_test::ScratchDir dir;
-    const RunResult r = run({"--material", "plastic", "--set", "width=50@0", "--set", "width=60@4",
-                             "--frames", "2-4", "-o", dir.file("t##.png"), "-q"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "gluvane-render: frame 2: rendering is not available in this build\n");
-    EXPECT_TRUE(dir.files().empty());
+    const RunResult r =
+        run({"--size", "160x90", "--material", "plastic", "--set", "width=10@0", "--set",
+             "width=20@4", "--frames", "2-4", "-o", dir.file("t##.png"), "-q"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("gluvane-render: 3 frames, 160x90, 8-bit, ", 0), 0u) << r.err;
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
 }
 
 TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
@@ -174,6 +176,22 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     host.faults().addParamError = PF_Err_OUT_OF_MEMORY;
     EXPECT_EQ(StartPlugin(host).message, "parameter set-up failed with PF_Err_OUT_OF_MEMORY (4)");
     EXPECT_EQ(pluginErrorText(PF_Err_MISSING_SUITE), "PF_Err_MISSING_SUITE (516)");
+
+    // A frame whose commands fail names the command and its error
+    host::Host rendering(GLUVANE_PLUGIN_PATH);
+    ASSERT_FALSE(StartPlugin(rendering));
+    const Plan p = plan({"--size", "64x36", "--digest"});
+    ASSERT_FALSE(BuildProject(rendering, p.job));
+    PixelBuffer out;
+    rendering.injectFault("checkout_param", host::failingCall(1, PF_Err_OUT_OF_MEMORY));
+    EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
+              "smart pre-render failed with PF_Err_OUT_OF_MEMORY (4)");
+    rendering.injectFault("checkout_param", host::failingCall(20, PF_Err_OUT_OF_MEMORY));
+    EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
+              "smart render failed with PF_Err_OUT_OF_MEMORY (4)");
+    rendering.injectFault("checkout_param", host::FrameFault{});
+    EXPECT_FALSE(RenderFrame(rendering, p.job, 0, out));
+    EXPECT_EQ(out.width, 64);
     EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
 }
 
@@ -188,38 +206,48 @@ TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
          "split=At Path Points@2", "tape color=0,0,0@0", "tape color=255,255,255@2", "width=20@2"});
     ASSERT_FALSE(BuildProject(host, p.job));
 
-    // The shape layer: one path, a key per frame, relative to the layer's centre
+    // The shape layer: one path with its two keys, relative to the layer's
+    // centre; the host moves the vertices between them
     const host::Project& project = host.project();
     ASSERT_TRUE(project.effectLayer);
-    const host::Stream& contents = *project.effectLayer->root.children.at(0);
-    const host::Stream& path = *contents.children.at(0)->children.at(0);
+    ASSERT_EQ(project.effectComposition->layers.size(), 1u);
+    const host::Stream& contents = *project.effectLayer->root.children.at(1);
+    const host::Stream& path = *contents.children.at(1)->children.at(1);
     EXPECT_EQ(path.matchName, "ADBE Vector Shape");
-    ASSERT_EQ(path.outline.keys.size(), 3u);
-    const host::Outline* middle = path.outline.at(1);
-    ASSERT_TRUE(middle);
-    ASSERT_EQ(middle->vertices.size(), 2u);
-    EXPECT_DOUBLE_EQ(middle->vertices[0].x, -100);
-    EXPECT_DOUBLE_EQ(middle->vertices[1].y, 60 - 50);
+    ASSERT_EQ(path.outline.keys.size(), 2u);
+    EXPECT_EQ(path.outline.keys[1].time, 2);
+    const host::Outline middle = host::outlineAt(path.outline, 1);
+    ASSERT_EQ(middle.vertices.size(), 2u);
+    EXPECT_DOUBLE_EQ(middle.vertices[0].x, -100);
+    EXPECT_DOUBLE_EQ(middle.vertices[1].y, 60 - 50);
 
-    // The material went through the popup; keys give each frame its values
+    // The material went through the popup; the host's keys give each time
+    // its value: float sliders and colours interpolated, the rest held
     const auto& params = host.params();
     EXPECT_EQ(params[gluvane::PARAM_MATERIAL].u.pd.value, 3);
+    auto at = [&](int index, A_long time) {
+        PF_ParamDef def{};
+        EXPECT_EQ(host::frameCheckoutParam(host.frame(), index, time, 1, 25,
+                                           params[std::size_t(index)], &def),
+                  PF_Err_NONE);
+        return def;
+    };
     const struct {
         int frame;
         double width;
         int folds;
         int split;
         int grey;
-    } frames[] = {{0, 10, 1, 1, 0}, {1, 15, 3, 1, 128}, {2, 20, 4, 2, 255}};
-    host::cli::PixelBuffer buffer;
+    } frames[] = {{0, 10, 1, 1, 0}, {1, 15, 1, 1, 128}, {2, 20, 4, 2, 255}};
     for (const auto& f : frames) {
-        EXPECT_TRUE(RenderFrame(host, p.job, f.frame, buffer));
-        EXPECT_DOUBLE_EQ(params[gluvane::PARAM_WIDTH].u.fs_d.value, f.width) << f.frame;
-        EXPECT_EQ(params[gluvane::PARAM_CORNER_FOLD_COUNT].u.sd.value, f.folds) << f.frame;
-        EXPECT_EQ(params[gluvane::PARAM_SPLIT].u.pd.value, f.split) << f.frame;
-        EXPECT_EQ(params[gluvane::PARAM_TAPE_COLOR].u.cd.value.green, f.grey) << f.frame;
-        EXPECT_EQ(host.settings().currentTime, f.frame);
+        EXPECT_DOUBLE_EQ(at(gluvane::PARAM_WIDTH, f.frame).u.fs_d.value, f.width) << f.frame;
+        EXPECT_EQ(at(gluvane::PARAM_CORNER_FOLD_COUNT, f.frame).u.sd.value, f.folds) << f.frame;
+        EXPECT_EQ(at(gluvane::PARAM_SPLIT, f.frame).u.pd.value, f.split) << f.frame;
+        EXPECT_EQ(at(gluvane::PARAM_TAPE_COLOR, f.frame).u.cd.value.green, f.grey) << f.frame;
     }
+    // A preset value no key overrides stays the preset's
+    EXPECT_DOUBLE_EQ(at(gluvane::PARAM_CARRIER_ROUGHNESS, 1).u.fs_d.value,
+                     params[gluvane::PARAM_CARRIER_ROUGHNESS].u.fs_d.value);
 }
 
 }  // namespace

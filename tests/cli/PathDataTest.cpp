@@ -144,16 +144,4 @@ TEST(PathData, SvgFileGivesItsFirstPath) {
         EXPECT_THROW((void)readSvgPathData(bad), std::invalid_argument) << bad;
 }
 
-TEST(PathData, PathsMoveBetweenKeysOrHold) {
-    const Subpath a = parsePathData("M0 0 L10 0")[0];
-    const Subpath b = parsePathData("M10 20 C10 30 20 30 30 20")[0];
-    const Subpath c = parsePathData("M0 0 L10 0 L10 10")[0];
-    const std::vector<PathKey> keys = {{10, a}, {20, b}, {30, c}};
-    expectVertices(pathAt(keys, 0), a.vertices, "before the first key");
-    expectVertices(pathAt(keys, 15), {{5, 10, 0, 0, 0, 5}, {20, 10, -5, 5, 0, 0}}, "halfway");
-    expectVertices(pathAt(keys, 29), b.vertices, "vertex counts differ: held");
-    expectVertices(pathAt(keys, 30), c.vertices, "at the last key");
-    expectVertices(pathAt(keys, 99), c.vertices, "after the last key");
-}
-
 }  // namespace
