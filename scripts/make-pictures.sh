@@ -2,8 +2,8 @@
 # Makes the README's pictures with gluvane-render:
 #   docs/materials.png  the three materials along the same path, top to bottom
 #   docs/peel.png       frames of a peel animation, left to right
-# Each frame is rendered to PNG and laid on a plain background by a small
-# montage step written in python3's standard library.
+# Each frame is rendered to PNG and laid on a striped background (so that clear
+# tape shows as clear) by a small montage step in python3's standard library.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GLUVANE_BUILD_DIR:-$root/build}
@@ -68,12 +68,15 @@ def read_png(path):
     return width, height, rows
 
 def montage(names, columns, gap, background, out):
-    """The frames in a grid on the background colour, as an RGB PNG."""
+    """The frames in a grid on a striped background, as an RGB PNG."""
     frames = [read_png(n) for n in names]
     w, h = frames[0][0], frames[0][1]
     lines = (len(frames) + columns - 1) // columns
     width, height = columns * w + (columns + 1) * gap, lines * h + (lines + 1) * gap
-    canvas = [bytearray(bytes(background) * width) for _ in range(height)]
+    # Diagonal stripes on the background, so that clear tape shows what lies under it
+    stripe = tuple(min(255, c + 46) for c in background)
+    canvas = [bytearray(b''.join(bytes(stripe if (x + y) % 64 < 20 else background)
+                                 for x in range(width))) for y in range(height)]
     for k, (_, _, rows) in enumerate(frames):
         x0, y0 = gap + (k % columns) * (w + gap), gap + (k // columns) * (h + gap)
         for y, row in enumerate(rows):
