@@ -84,6 +84,12 @@ public:
         if (fd_ < 0)
             throw std::runtime_error(systemError("write", finalPath));
         name_ = pattern;
+        // mkstemp makes the file private; the image gets the permissions any
+        // new file of the user gets
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd_, 0666 & ~mask) != 0)
+            throw std::runtime_error(systemError("write", finalPath));
     }
     ~TempFile() {
         closeFd();

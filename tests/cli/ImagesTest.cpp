@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace host::cli;
 using host::Depth;
@@ -97,6 +98,15 @@ TEST(Images, WritesGoThroughATemporaryName) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.png", "b.EXR"}));
     EXPECT_EQ(readPng(dir.file("a.png")).width, 3);
     EXPECT_EQ(readExr(dir.file("b.EXR")).width, 3);
+
+    // The file gets the permissions of any new file of the user, not the
+    // private ones of the temporary file
+    const mode_t mask = umask(022);
+    writeImage(dir.file("e.png"), synthetic(Depth::Bits8));
+    umask(mask);
+    EXPECT_EQ(std::filesystem::status(dir.file("e.png")).permissions(),
+              std::filesystem::perms(0644));
+    std::filesystem::remove(dir.file("e.png"));
 
     // Failed writes leave nothing under any name.
     std::filesystem::create_directory(dir.file("folder.png"));
