@@ -53,10 +53,10 @@ Scene zigzag(std::string name, std::vector<SceneParam> params, Depth depth = Dep
     return s;
 }
 
-// A tape 20 pixels wide at full scale, with one feature drawn far past its
-// sides: the frame shows whether the effect's reach covers all of it.
+// A narrow tape, a quarter of the default width, with one feature drawn far
+// past its sides: the frame shows whether the effect's reach covers it all.
 Scene reach(std::string name, std::vector<SceneParam> params) {
-    params.insert(params.begin(), {{PARAM_MASTER_SCALE, 100}, {PARAM_WIDTH, 20}});
+    params.insert(params.begin(), {PARAM_WIDTH, 50});
     return plain(std::move(name), std::move(params));
 }
 
@@ -89,11 +89,16 @@ std::vector<Scene> makeScenes() {
         plain("debug-sd-field", {{PARAM_DEBUG_VIEW, 4}}),
         plain("debug-surface-normal", {{PARAM_DEBUG_VIEW, 5}}),
         // Features that reach far past a narrow tape
-        reach("reach-carrier-expansion", {{PARAM_CARRIER_EXPANSION, 40}}),
+        reach("reach-carrier-expansion", {{PARAM_CARRIER_EXPANSION, 150}}),
         reach("reach-content-shadow",
-              {{PARAM_CONTENT_SHADOW_AMOUNT, 100}, {PARAM_CONTENT_SHADOW_WIDTH, 60}}),
-        reach("reach-fibers", {{PARAM_FIBERS, 2}, {PARAM_FIBER_LENGTH, 20}}),
-        reach("reach-shadow", {{PARAM_SHADOW_AMOUNT, 100}, {PARAM_SHADOW_WIDTH, 40}}),
+              {{PARAM_CONTENT_SHADOW_AMOUNT, 100}, {PARAM_CONTENT_SHADOW_WIDTH, 200}}),
+        reach("reach-fibers",
+              {{PARAM_MASTER_SCALE, 100}, {PARAM_WIDTH, 8}, {PARAM_FIBER_LENGTH, 20}}),
+        reach("reach-shadow", {{PARAM_SHADOW_AMOUNT, 100}, {PARAM_SHADOW_WIDTH, 200}}),
+        reach("reach-strips-expansion",
+              {{PARAM_SPLIT, 3}, {PARAM_PIECE_COUNT, 3}, {PARAM_CARRIER_EXPANSION, 100}}),
+        reach("reach-strips-rough",
+              {{PARAM_SPLIT, 3}, {PARAM_PIECE_COUNT, 3}, {PARAM_CARRIER_SIDE_ROUGHNESS, 60}}),
     };
     return all;
 }
