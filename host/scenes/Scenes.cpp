@@ -85,7 +85,10 @@ std::vector<Scene> makeScenes() {
         blend("blend-add", 5),
         // Debug views
         plain("debug-height-field", {{PARAM_DEBUG_VIEW, 2}}),
-        plain("debug-pieces", {{PARAM_SPLIT, 3}, {PARAM_PIECE_COUNT, 4}, {PARAM_DEBUG_VIEW, 3}}),
+        plain("debug-pieces", {{PARAM_SPLIT, 3},
+                               {PARAM_PIECE_COUNT, 4},
+                               {PARAM_TONE_VARIATION, 30},
+                               {PARAM_DEBUG_VIEW, 3}}),
         plain("debug-sd-field", {{PARAM_DEBUG_VIEW, 4}}),
         plain("debug-surface-normal", {{PARAM_DEBUG_VIEW, 5}}),
         // Features that reach far past a narrow tape
