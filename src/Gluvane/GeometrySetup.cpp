@@ -4,6 +4,7 @@
 
 #include "Gluvane/GeometrySetup.h"
 
+#include "Gluvane/Coverage.h"
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/util/Hash.h"
 
@@ -25,6 +26,47 @@ constexpr int32_t kMaxStrips = 256;
 bool GridHolds(const SegmentGrid& grid) {
     return grid.line() && grid.line()->points.size() >= 2 && grid.line()->length > 0.0 &&
            grid.cellCount() > 0;
+}
+
+// Reach ----------------------------------------------------------------------
+// How far from the centre line a pixel may get anything from the tape.
+
+// The side edges of a layer: half width, expansion and the edge's largest
+// offset along the path.
+double SideReach(const BandContext& ctx, const LayerEdges& edges) {
+    return ctx.halfWidth + std::max(edges.expansion, 0.0) +
+           EdgeOffsetBound(edges.side, std::max(ctx.length, 0.0));
+}
+
+// Everything the band draws: both outlines, the drop shadow past the
+// carrier, the content shadow past the adhesive, and the fibres, which grow
+// out of the tears within the half width; a pixel of slack for the
+// antialiased edges.
+double DrawnReach(const BandContext& ctx) {
+    double carrier = SideReach(ctx, ctx.carrierEdges);
+    if (ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0)
+        carrier += ctx.shadowWidth;
+    double adhesive = SideReach(ctx, ctx.adhesiveEdges);
+    if (ctx.contentShadowAmount > 0.0 && ctx.contentShadowWidth > 0.0)
+        adhesive += ctx.contentShadowWidth;
+    double fibers = 0.0;
+    if (ctx.fibersOn && ctx.fiberOpacity > 0.0)
+        fibers = ctx.halfWidth + std::max(ctx.fiberParams.length, 0.0);
+    return std::max({carrier, adhesive, fibers}) + 2.0;
+}
+
+// Strip boxes grown to what the strip's sides can reach (the model grows
+// them by the half width and two pixels).
+void GrowStripBoxes(BandContext& ctx) {
+    const double grow =
+        std::max(SideReach(ctx, ctx.carrierEdges), SideReach(ctx, ctx.adhesiveEdges)) + 1.0 -
+        (ctx.halfWidth + 2.0);
+    if (!(grow > 0.0))
+        return;
+    for (Strip& st : ctx.strips) {
+        st.bboxMin = st.bboxMin - Vec2{grow, grow};
+        st.bboxMax = st.bboxMax + Vec2{grow, grow};
+    }
 }
 
 // Equal pieces ---------------------------------------------------------------
@@ -155,6 +197,7 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
         ctx.strips = buildStrips(ctx.polyline, ctx.cornerAngle, maxLength, ctx.jointExt,
                                  ctx.halfWidth, ctx.pieceSeed, ctx.toneVariance, ctx.sloppyAngle,
                                  ctx.sloppyOffset, kMaxStrips);
+        GrowStripBoxes(ctx);
     }
 
     // Peel snap
@@ -174,7 +217,9 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
     corners.capBlendEnd =
         std::max(corners.capBlendStart + 1.0, std::min(1.8 * corners.capBlendStart, 0.92 * reach));
     corners.innerRadius = std::max(0.0, ctx.cornerRadius * hw * 0.9);
-    ctx.grid.build(ctx.polyline, reach, corners);
+    // The query reaches at least as far as the band draws; the corner blend
+    // keeps to the distance field's own reach
+    ctx.grid.build(ctx.polyline, std::max(reach, DrawnReach(ctx)), corners);
 
     // Validity
     ctx.valid = GridHolds(ctx.grid);

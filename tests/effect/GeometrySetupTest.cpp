@@ -2,8 +2,10 @@
 // strips, peel snap and the segment grid's corner settings.
 
 #include "FrameSetupSupport.h"
+#include "Gluvane/Coverage.h"
 #include "Gluvane/GeometrySetup.h"
 #include "HostFixture.h"
+#include "TapeScene.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,69 @@ TEST_F(GeometrySetupTest, SplitMarksAndStrips) {
     EXPECT_EQ(SplitMarks(*ctx), 2);
     EXPECT_FALSE(ctx->polyline.points.front().splitHere);
     EXPECT_FALSE(ctx->polyline.points.back().splitHere);
+}
+
+// A tape 10 pixels wide along a straight line, with outlines, shadows or a
+// strip that reach far past its half width: the grid's reach and the strip
+// boxes must let every pixel within that reach get its share. Each case
+// probes one pixel mid-path, `across` off the line (plus the drop shadow's
+// offset for the shadow), where the feature is plainly non-zero.
+TEST_F(GeometrySetupTest, WhatTheTapeDrawsIsWithinReach) {
+    enum class Probe {
+        Carrier,
+        DropShadow,
+        ContentShadow
+    };
+    struct Case {
+        const char* name;
+        int split;
+        double carrierExpansion, adhesiveExpansion, shadowWidth, contentShadowWidth;
+        Probe probe;
+        double across;
+    };
+    const Case cases[] = {
+        {"carrier expansion", 1, 40, 0, 0, 0, Probe::Carrier, 5 + 40 - 1.5},
+        {"drop shadow", 1, 0, 0, 40, 0, Probe::DropShadow, 5 + 20},
+        {"content shadow", 1, 0, 10, 0, 40, Probe::ContentShadow, 5 + 10 + 30},
+        {"strip with carrier expansion", 2, 20, 0, 0, 0, Probe::Carrier, 5 + 20 - 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = defaultContext();
+        ctx->halfWidth = 5;
+        ctx->split = c.split;
+        ctx->sloppyAngle = 0;
+        ctx->sloppyOffset = 0;
+        ctx->carrierEdges.side = straightEdge();
+        ctx->adhesiveEdges.side = straightEdge();
+        ctx->carrierEdges.expansion = c.carrierExpansion;
+        ctx->adhesiveEdges.expansion = c.adhesiveExpansion;
+        ctx->shadowAmount = c.shadowWidth > 0 ? 1.0 : 0.0;
+        ctx->shadowWidth = c.shadowWidth;
+        ctx->shadowOffset = ctx->lightDir * (0.55 * c.shadowWidth);
+        ctx->contentShadowAmount = c.contentShadowWidth > 0 ? 1.0 : 0.0;
+        ctx->contentShadowWidth = c.contentShadowWidth;
+        SetupGeometry(*ctx, {{0, 0}, {1000, 0}}, false);
+        ASSERT_TRUE(ctx->valid);
+        EXPECT_EQ(ctx->strips.size(), c.split == 1 ? 0u : 1u);
+
+        Vec2 p{500.0, c.across};
+        if (c.probe == Probe::DropShadow)
+            p = p + ctx->shadowOffset;
+        const Coverage cov = PixelCoverage(ctx.get(), static_cast<int32_t>(std::floor(p.x)),
+                                           static_cast<int32_t>(std::floor(p.y)));
+        switch (c.probe) {
+            case Probe::Carrier:
+                EXPECT_GT(cov.carrier, 0.5);
+                break;
+            case Probe::DropShadow:
+                EXPECT_GT(cov.dropShadow, 0.25);
+                break;
+            case Probe::ContentShadow:
+                EXPECT_GT(cov.contentShadow, 0.03);
+                break;
+        }
+    }
 }
 
 TEST_F(GeometrySetupTest, EqualPieces) {
