@@ -211,6 +211,8 @@ void planOutput(const Options& o, Plan& plan) {
     RenderJob& job = plan.job;
     if (o.output.empty() && !o.digest)
         throw UsageError("nothing to do: give -o FILE, --digest or --list-params");
+    if (!o.output.empty())
+        requireImageFiles();
     if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
         throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
     if (!o.output.empty() && job.firstFrame != job.lastFrame &&

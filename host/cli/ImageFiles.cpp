@@ -220,6 +220,8 @@ std::string readPngStream(FILE* file, PngImage& image) {
 
 }  // namespace
 
+void requireImageFiles() {}
+
 void writePng(const std::string& path, const PixelBuffer& buffer) {
     TempFile temp(path);
     FILE* file = fdopen(temp.releaseFd(), "wb");

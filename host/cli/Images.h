@@ -65,6 +65,9 @@ struct ExrImage {
 // The image files: ImageFiles.cpp with libpng and OpenEXR, or in a build
 // without them NoFiles.cpp, whose forms refuse with a UsageError.
 
+// Throws a UsageError in a build without image files; does nothing here.
+void requireImageFiles();
+
 // Writers: PNG at 8 bits for 8-bit buffers and 16 bits for the others; EXR
 // always 32-bit float. Each writes to a temporary file beside `path` and
 // renames it; on failure no file remains and std::runtime_error tells why.

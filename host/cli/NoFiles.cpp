@@ -21,6 +21,10 @@ namespace {
 
 }  // namespace
 
+void requireImageFiles() {
+    noOutput();
+}
+
 void writePng(const std::string&, const PixelBuffer&) {
     noOutput();
 }

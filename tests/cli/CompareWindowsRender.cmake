@@ -21,6 +21,7 @@ set(renders
 set(refusals
   "png output|PNG and EXR output \\(-o\\) is not available in this build: use --digest|-o|${WORK}/tape.png"
   "exr output|PNG and EXR output \\(-o\\) is not available in this build: use --digest|-o|${WORK}/tape.exr|--digest"
+  "range output|PNG and EXR output \\(-o\\) is not available in this build: use --digest|-o|${WORK}/tape.png|--frames|0-2"
   "path data|SVG path data \\(--path\\) is not available in this build: without it the built-in sample path is drawn|--path|M 0 0 L 100 100|--digest"
   "svg file|SVG files \\(--svg\\) are not available in this build|--svg|${WORK}/shape.svg|--digest"
   "artwork|image files \\(--artwork\\) are not available in this build|--artwork|${WORK}/art.png|--digest")
