@@ -1,5 +1,7 @@
 #include "host/cli/Command.h"
 
+#include "host/cli/System.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <numeric>
 #include <ostream>
 #include <set>
-#include <unistd.h>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
 #define GLUVANE_PLUGIN_FILE_NAME "Gluvane.so"
@@ -191,7 +192,7 @@ void planPaths(const Options& o, Plan& plan) {
             throw UsageError(e.what());
         }
     } else if (o.paths.empty()) {
-        keys[0] = parsePath(samplePathData(plan.job.width, plan.job.height));
+        keys[0] = {samplePath(plan.job.width, plan.job.height)};
     }
     for (const std::string& text : o.paths) {
         std::string data = text;
@@ -210,6 +211,8 @@ void planOutput(const Options& o, Plan& plan) {
     RenderJob& job = plan.job;
     if (o.output.empty() && !o.digest)
         throw UsageError("nothing to do: give -o FILE, --digest or --list-params");
+    if (!o.output.empty())
+        requireImageFiles();
     if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
         throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
     if (!o.output.empty() && job.firstFrame != job.lastFrame &&
@@ -323,6 +326,8 @@ Plan planJob(const Options& o) {
     if (!o.artwork.empty()) {
         try {
             job.artwork = toWorld(readImage(o.artwork));
+        } catch (const UsageError&) {
+            throw;
         } catch (const std::runtime_error& e) {
             throw UsageError(std::string("bad --artwork: ") + e.what());
         }
@@ -360,16 +365,7 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
 }
 
 std::string defaultPluginPath() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string dir = ".";
-    if (n > 0) {
-        const std::string exe(self, static_cast<std::size_t>(n));
-        const std::size_t slash = exe.rfind('/');
-        if (slash != std::string::npos)
-            dir = exe.substr(0, slash);
-    }
-    return dir + "/" + GLUVANE_PLUGIN_FILE_NAME;
+    return programFolder() + "/" + GLUVANE_PLUGIN_FILE_NAME;
 }
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -33,6 +33,11 @@ struct PixelBuffer {
     void set(int x, int y, const float rgba[4]);
 };
 
+// Channel value of white at the depth (255, 32768 or 1).
+[[nodiscard]] double whiteOf(Depth depth);
+// One pixel's raw channels (alpha, red, green, blue) as stored.
+void rawPixel(const PixelBuffer& buffer, int x, int y, double argb[4]);
+
 // Copies a world's rows without their padding.
 [[nodiscard]] PixelBuffer copyWorld(const World& world);
 // A world of the buffer's depth and size holding its pixels.
@@ -56,6 +61,12 @@ struct ExrImage {
     int height = 0;
     std::vector<float> rgba;
 };
+
+// The image files: ImageFiles.cpp with libpng and OpenEXR, or in a build
+// without them NoFiles.cpp, whose forms refuse with a UsageError.
+
+// Throws a UsageError in a build without image files; does nothing here.
+void requireImageFiles();
 
 // Writers: PNG at 8 bits for 8-bit buffers and 16 bits for the others; EXR
 // always 32-bit float. Each writes to a temporary file beside `path` and

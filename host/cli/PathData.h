@@ -30,6 +30,9 @@ struct PathKey {
     Subpath path;
 };
 
+// The path-data parsers: PathParser.cpp with 2Geom and pugixml, or in a
+// build without them NoFiles.cpp, whose forms refuse with a UsageError.
+
 // Parses SVG path data (every command, absolute and relative); lines,
 // quadratic curves and arcs become cubic segments. Throws
 // std::invalid_argument naming the data when it does not parse or holds no
@@ -40,7 +43,9 @@ struct PathKey {
 // std::invalid_argument when the file cannot be read or has no such path.
 [[nodiscard]] std::string readSvgPathData(const std::string& file);
 
-// Path data of a gentle curve across a frame of the given size.
-[[nodiscard]] std::string samplePathData(int width, int height);
+// A gentle curve across a frame of the given size: one cubic segment from
+// (0.1 w, 0.62 h) to (0.9 w, 0.42 h), handles at (0.36 w, 0.25 h) and
+// (0.62 w, 0.92 h). Built without a parser, so every build has it.
+[[nodiscard]] Subpath samplePath(int width, int height);
 
 }  // namespace host::cli

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -142,6 +143,19 @@ TEST(PathData, SvgFileGivesItsFirstPath) {
          {write("c.svg", "<svg><rect/></svg>"), write("d.svg", "<svg><path/></svg>"),
           write("e.svg", "<svg><path d='M0 0'"), dir.file("missing.svg")})
         EXPECT_THROW((void)readSvgPathData(bad), std::invalid_argument) << bad;
+}
+
+// The built-in sample path, built without a parser (every build has it), is
+// the curve its path data describes.
+TEST(PathData, SamplePathIsTheCubicItsDataDescribes) {
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{320, 180}, std::pair{7, 3}}) {
+        char data[256];
+        std::snprintf(data, sizeof(data), "M %.17g %.17g C %.17g %.17g %.17g %.17g %.17g %.17g",
+                      0.1 * w, 0.62 * h, 0.36 * w, 0.25 * h, 0.62 * w, 0.92 * h, 0.9 * w, 0.42 * h);
+        const Subpath sample = samplePath(w, h);
+        EXPECT_FALSE(sample.closed);
+        expectVertices(sample, parsePathData(data)[0].vertices, data);
+    }
 }
 
 }  // namespace

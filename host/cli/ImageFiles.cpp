@@ -1,0 +1,356 @@
+#include "host/cli/Images.h"
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+#include <ImfOutputFile.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <png.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace host::cli {
+
+namespace {
+
+// The largest side of an image this command reads.
+constexpr int kMaxSide = 30000;
+
+std::string systemError(const std::string& what, const std::string& path) {
+    return "cannot " + what + " " + path + ": " + std::strerror(errno);
+}
+
+// A temporary file beside the final one, removed unless it was renamed.
+class TempFile {
+public:
+    explicit TempFile(const std::string& finalPath) : final_(finalPath) {
+        struct stat st {};
+        if (stat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw std::runtime_error("cannot write " + finalPath + ": it is a folder");
+        std::string pattern = finalPath + ".tmp-XXXXXX";
+        fd_ = mkstemp(pattern.data());
+        if (fd_ < 0)
+            throw std::runtime_error(systemError("write", finalPath));
+        name_ = pattern;
+        // mkstemp makes the file private; the image gets the permissions any
+        // new file of the user gets
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd_, 0666 & ~mask) != 0)
+            throw std::runtime_error(systemError("write", finalPath));
+    }
+    ~TempFile() {
+        closeFd();
+        if (!renamed_)
+            std::remove(name_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Hands the open descriptor over (to a FILE), or closes it.
+    int releaseFd() { return std::exchange(fd_, -1); }
+    void closeFd() {
+        if (fd_ >= 0)
+            close(std::exchange(fd_, -1));
+    }
+    void commit() {
+        closeFd();
+        if (std::rename(name_.c_str(), final_.c_str()) != 0)
+            throw std::runtime_error(systemError("write", final_));
+        renamed_ = true;
+    }
+
+private:
+    std::string final_;
+    std::string name_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+// PNG --------------------------------------------------------------------
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text)
+        *text = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// The straight-alpha samples of a PNG row (red, green, blue, alpha), into
+// `row`, which holds width * 4 samples of bitDepth bits.
+void straightRow(const PixelBuffer& b, int y, int bitDepth, unsigned char* row) {
+    const double white = whiteOf(b.depth);
+    const double top = bitDepth == 8 ? 255.0 : 65535.0;
+    const std::size_t bytesPerSample = bitDepth == 8 ? 1 : 2;
+    for (int x = 0; x < b.width; ++x) {
+        double argb[4] = {0, 0, 0, 0};
+        rawPixel(b, x, y, argb);
+        const double a = std::clamp(argb[0] / white, 0.0, 1.0);
+        double samples[4] = {0, 0, 0, a};
+        if (argb[0] > 0)
+            for (int c = 0; c < 3; ++c)
+                samples[c] = std::clamp(argb[c + 1] / argb[0], 0.0, 1.0);
+        for (int c = 0; c < 4; ++c) {
+            const auto v = static_cast<unsigned>(std::lround(samples[c] * top));
+            unsigned char* out =
+                row +
+                (static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)) * bytesPerSample;
+            if (bytesPerSample == 1) {
+                out[0] = static_cast<unsigned char>(v);
+            } else {
+                out[0] = static_cast<unsigned char>(v >> 8);
+                out[1] = static_cast<unsigned char>(v & 0xff);
+            }
+        }
+    }
+}
+
+// The libpng steps. An error of libpng jumps back to the setjmp of the step
+// that is running, which then returns false; the steps own nothing that
+// needs destroying, and their callers own the buffers.
+
+bool pngWriteAll(png_structp png, png_infop info, FILE* file, const PixelBuffer& b, int bitDepth,
+                 unsigned char* row) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(b.width), static_cast<png_uint_32>(b.height),
+                 bitDepth, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < b.height; ++y) {
+        straightRow(b, y, bitDepth, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// Reads the header and sets the transforms to 8 or 16-bit RGBA.
+bool pngReadHeader(png_structp png, png_infop info, FILE* file) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+        png_error(png, "image size out of range");
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    const bool wide = png_get_bit_depth(png, info) == 16;
+    png_set_add_alpha(png, wide ? 0xffff : 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool pngReadRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// Writes the PNG to an open file; returns an error text, empty on success.
+std::string writePngStream(FILE* file, const PixelBuffer& b) {
+    std::string error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        return "out of memory";
+    }
+    const int bitDepth = b.depth == Depth::Bits8 ? 8 : 16;
+    std::vector<unsigned char> row(static_cast<std::size_t>(b.width) * 4 *
+                                   static_cast<std::size_t>(bitDepth / 8));
+    if (!pngWriteAll(png, info, file, b, bitDepth, row.data()) && error.empty())
+        error = "PNG error";
+    png_destroy_write_struct(&png, &info);
+    return error;
+}
+
+// Reads a whole PNG as 8 or 16-bit RGBA; returns an error text, empty on
+// success.
+std::string readPngStream(FILE* file, PngImage& image) {
+    std::string error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return "out of memory";
+    }
+    if (pngReadHeader(png, info, file)) {
+        const png_uint_32 w = png_get_image_width(png, info);
+        const png_uint_32 h = png_get_image_height(png, info);
+        const std::size_t rowBytes = png_get_rowbytes(png, info);
+        std::vector<unsigned char> pixels(rowBytes * h);
+        std::vector<png_bytep> rows(h);
+        for (png_uint_32 y = 0; y < h; ++y)
+            rows[y] = pixels.data() + y * rowBytes;
+        if (pngReadRows(png, rows.data())) {
+            image.width = static_cast<int>(w);
+            image.height = static_cast<int>(h);
+            image.bitDepth = png_get_bit_depth(png, info);
+            image.samples.resize(static_cast<std::size_t>(w) * h * 4);
+            for (std::size_t i = 0; i < image.samples.size(); ++i)
+                image.samples[i] =
+                    image.bitDepth == 16
+                        ? static_cast<std::uint16_t>(pixels[2 * i] << 8 | pixels[2 * i + 1])
+                        : pixels[i];
+        }
+    }
+    if (image.samples.empty() && error.empty())
+        error = "PNG error";
+    png_destroy_read_struct(&png, &info, nullptr);
+    return error;
+}
+
+}  // namespace
+
+void requireImageFiles() {}
+
+void writePng(const std::string& path, const PixelBuffer& buffer) {
+    TempFile temp(path);
+    FILE* file = fdopen(temp.releaseFd(), "wb");
+    if (!file)
+        throw std::runtime_error(systemError("write", path));
+    std::string error = writePngStream(file, buffer);
+    if (std::fclose(file) != 0 && error.empty())
+        error = std::strerror(errno);
+    if (!error.empty())
+        throw std::runtime_error("cannot write " + path + ": " + error);
+    temp.commit();
+}
+
+void writeExr(const std::string& path, const PixelBuffer& buffer) {
+    TempFile temp(path);
+    temp.closeFd();
+    // Premultiplied red, green, blue and alpha as 32-bit floats.
+    const std::size_t n =
+        static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
+    std::vector<float> rgba(n * 4);
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = 0; x < buffer.width; ++x)
+            buffer.get(x, y,
+                       rgba.data() +
+                           (static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.width) +
+                            static_cast<std::size_t>(x)) *
+                               4);
+    try {
+        Imf::Header header(buffer.width, buffer.height);
+        const char* names[4] = {"R", "G", "B", "A"};
+        Imf::FrameBuffer frame;
+        for (int c = 0; c < 4; ++c) {
+            header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
+            frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(rgba.data() + c),
+                                              4 * sizeof(float), 4 * sizeof(float) * buffer.width));
+        }
+        Imf::OutputFile file(temp.name().c_str(), header);
+        file.setFrameBuffer(frame);
+        file.writePixels(buffer.height);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot write " + path + ": " + e.what());
+    }
+    temp.commit();
+}
+
+void writeImage(const std::string& path, const PixelBuffer& buffer) {
+    if (isExrName(path))
+        writeExr(path, buffer);
+    else
+        writePng(path, buffer);
+}
+
+PngImage readPng(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error(systemError("read", path));
+    unsigned char signature[8] = {};
+    const bool isPng = std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+    PngImage image;
+    std::string error = "not a PNG file";
+    if (isPng) {
+        std::rewind(file);
+        error = readPngStream(file, image);
+    }
+    std::fclose(file);
+    if (!error.empty())
+        throw std::runtime_error("cannot read " + path + ": " + error);
+    return image;
+}
+
+ExrImage readExr(const std::string& path) {
+    ExrImage image;
+    try {
+        Imf::InputFile file(path.c_str());
+        const Imath::Box2i window = file.header().dataWindow();
+        const long w = long(window.max.x) - window.min.x + 1;
+        const long h = long(window.max.y) - window.min.y + 1;
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+            throw std::runtime_error("image size out of range");
+        image.width = static_cast<int>(w);
+        image.height = static_cast<int>(h);
+        image.rgba.assign(static_cast<std::size_t>(w * h * 4), 0.0f);
+        // The slices' base sits where pixel (0, 0) of the data window's
+        // coordinates would be.
+        const std::ptrdiff_t origin =
+            -(std::ptrdiff_t(window.min.x) + std::ptrdiff_t(window.min.y) * std::ptrdiff_t(w)) * 4;
+        const char* names[4] = {"R", "G", "B", "A"};
+        Imf::FrameBuffer frame;
+        for (int c = 0; c < 4; ++c)
+            frame.insert(
+                names[c],
+                Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.rgba.data() + origin + c),
+                           4 * sizeof(float), 4 * sizeof(float) * std::size_t(w), 1, 1,
+                           c == 3 ? 1.0 : 0.0));
+        file.setFrameBuffer(frame);
+        file.readPixels(window.min.y, window.max.y);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot read " + path + ": " + e.what());
+    }
+    return image;
+}
+
+PixelBuffer readImage(const std::string& path) {
+    if (isExrName(path)) {
+        const ExrImage exr = readExr(path);
+        PixelBuffer b(Depth::Float32, exr.width, exr.height);
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                b.set(
+                    x, y,
+                    exr.rgba.data() + (std::size_t(y) * std::size_t(b.width) + std::size_t(x)) * 4);
+        return b;
+    }
+    const PngImage png = readPng(path);
+    const float top = png.bitDepth == 16 ? 65535.0f : 255.0f;
+    PixelBuffer b(Depth::Float32, png.width, png.height);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const std::uint16_t* s =
+                png.samples.data() + (std::size_t(y) * std::size_t(b.width) + std::size_t(x)) * 4;
+            const float a = s[3] / top;
+            const float rgba[4] = {s[0] / top * a, s[1] / top * a, s[2] / top * a, a};
+            b.set(x, y, rgba);
+        }
+    return b;
+}
+
+void checkWritable(const std::string& path) {
+    TempFile probe(path);
+}
+
+}  // namespace host::cli

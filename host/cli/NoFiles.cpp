@@ -1,0 +1,66 @@
+// The image files and path data in a build without libpng, OpenEXR, 2Geom
+// and pugixml (the Windows build): each of these refuses with a one-line
+// usage error, and the command renders the built-in sample path to --digest.
+// host/cli/CMakeLists.txt compiles this file in place of ImageFiles.cpp and
+// PathParser.cpp.
+#include "host/cli/Command.h"
+#include "host/cli/Images.h"
+#include "host/cli/PathData.h"
+
+namespace host::cli {
+
+namespace {
+
+[[noreturn]] void noOutput() {
+    throw UsageError("PNG and EXR output (-o) is not available in this build: use --digest");
+}
+
+[[noreturn]] void noInput() {
+    throw UsageError("image files (--artwork) are not available in this build");
+}
+
+}  // namespace
+
+void requireImageFiles() {
+    noOutput();
+}
+
+void writePng(const std::string&, const PixelBuffer&) {
+    noOutput();
+}
+
+void writeExr(const std::string&, const PixelBuffer&) {
+    noOutput();
+}
+
+void writeImage(const std::string&, const PixelBuffer&) {
+    noOutput();
+}
+
+void checkWritable(const std::string&) {
+    noOutput();
+}
+
+PngImage readPng(const std::string&) {
+    noInput();
+}
+
+ExrImage readExr(const std::string&) {
+    noInput();
+}
+
+PixelBuffer readImage(const std::string&) {
+    noInput();
+}
+
+std::vector<Subpath> parsePathData(const std::string&) {
+    throw UsageError(
+        "SVG path data (--path) is not available in this build: without it the built-in "
+        "sample path is drawn");
+}
+
+std::string readSvgPathData(const std::string&) {
+    throw UsageError("SVG files (--svg) are not available in this build");
+}
+
+}  // namespace host::cli

@@ -1,0 +1,41 @@
+#include "host/cli/System.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace host::cli {
+
+std::string programFolder() {
+    // The program's own file, then its folder
+#ifdef _WIN32
+    char self[MAX_PATH];
+    const DWORD got = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const long n = got < MAX_PATH ? static_cast<long>(got) : 0;
+    const char* separators = "\\/";
+#else
+    char self[4096];
+    const long n = static_cast<long>(readlink("/proc/self/exe", self, sizeof(self) - 1));
+    const char* separators = "/";
+#endif
+    if (n <= 0)
+        return ".";
+    const std::string exe(self, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.find_last_of(separators);
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+}  // namespace host::cli
