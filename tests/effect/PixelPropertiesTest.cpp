@@ -4,6 +4,7 @@
 // mask), every float pixel is written and finite, and the 8-bit and 16-bit
 // renders agree with the float render within one step of their grid.
 
+#include "DepthCheck.h"
 #include "Gluvane/Compositing.h"
 #include "Gluvane/Coverage.h"
 #include "Gluvane/DebugViews.h"
@@ -119,22 +120,7 @@ TEST_P(PixelProperties, SameBytesWhenRenderedAsSeveralSmallerRequests) {
 TEST_P(PixelProperties, IntegerDepthsAgreeWithFloatWithinOneStep) {
     auto w8 = renderContext(host, *ctx, host::Depth::Bits8, kRegion, 8);
     auto w16 = renderContext(host, *ctx, host::Depth::Bits16, kRegion, 8);
-    double worst8 = 0.0, worst16 = 0.0;
-    for (A_long y = 0; y < reference->height(); ++y)
-        for (A_long x = 0; x < reference->width(); ++x) {
-            const PF_PixelFloat& f = reference->at<PF_PixelFloat>(x, y);
-            const PF_Pixel& p8 = w8->at<PF_Pixel>(x, y);
-            const PF_Pixel16& p16 = w16->at<PF_Pixel16>(x, y);
-            const float fc[] = {f.alpha, f.red, f.green, f.blue};
-            const int c8[] = {p8.alpha, p8.red, p8.green, p8.blue};
-            const int c16[] = {p16.alpha, p16.red, p16.green, p16.blue};
-            for (int i = 0; i < 4; ++i) {
-                worst8 = std::fmax(worst8, std::fabs(c8[i] / 255.0 - fc[i]));
-                worst16 = std::fmax(worst16, std::fabs(c16[i] / 32768.0 - fc[i]));
-            }
-        }
-    EXPECT_LE(worst8, 1.0 / 255.0);
-    EXPECT_LE(worst16, 1.0 / 32768.0 + 1e-7);
+    gluvane_test::expectIntegerDepthsAgree(*reference, *w8, *w16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PixelProperties, ::testing::Values(false, true),

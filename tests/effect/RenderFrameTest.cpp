@@ -4,6 +4,7 @@
 // within a step of float, one time and downsample for both commands, Hold
 // Frames, and the artwork layer's pixels.
 
+#include "DepthCheck.h"
 #include "Gluvane/Params.h"
 #include "HostFixture.h"
 #include "host/Frame.h"
@@ -128,22 +129,7 @@ TEST_F(RenderFrame, IntegerDepthsAgreeWithFloatWithinOneStep) {
     r8.depth = host::Depth::Bits8;
     r16.depth = host::Depth::Bits16;
     const host::FrameResult f8 = render(r8), f16 = render(r16);
-    double worst8 = 0.0, worst16 = 0.0;
-    for (A_long y = 0; y < f.output->height(); ++y)
-        for (A_long x = 0; x < f.output->width(); ++x) {
-            const PF_PixelFloat& p = f.output->at<PF_PixelFloat>(x, y);
-            const PF_Pixel& p8 = f8.output->at<PF_Pixel>(x, y);
-            const PF_Pixel16& p16 = f16.output->at<PF_Pixel16>(x, y);
-            const float fc[] = {p.alpha, p.red, p.green, p.blue};
-            const int c8[] = {p8.alpha, p8.red, p8.green, p8.blue};
-            const int c16[] = {p16.alpha, p16.red, p16.green, p16.blue};
-            for (int i = 0; i < 4; ++i) {
-                worst8 = std::fmax(worst8, std::fabs(c8[i] / 255.0 - fc[i]));
-                worst16 = std::fmax(worst16, std::fabs(c16[i] / 32768.0 - fc[i]));
-            }
-        }
-    EXPECT_LE(worst8, 1.0 / 255.0);
-    EXPECT_LE(worst16, 1.0 / 32768.0 + 1e-7);
+    gluvane_test::expectIntegerDepthsAgree(*f.output, *f8.output, *f16.output);
 }
 
 TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
