@@ -2,9 +2,14 @@
 
 #include "host/CallFault.h"
 
+#include <stdexcept>
+
 namespace host {
 
 void CallFaults::set(const std::string& function, const CallFault& fault) {
+    // A negative call number names no call: refused rather than never firing
+    if (fault.nth < 0)
+        throw std::invalid_argument("call fault of " + function + " with a negative call number");
     std::lock_guard<std::mutex> lock(mutex_);
     faults_[function] = fault;
     calls_[function] = 0;

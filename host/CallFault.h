@@ -47,7 +47,8 @@ inline CallFault nullResultCall(int nth) {
 // The faults set, by function name, with the calls counted since.
 class CallFaults {
 public:
-    // Replaces the fault of `function` and starts its count again.
+    // Replaces the fault of `function` and starts its count again; throws
+    // std::invalid_argument for a negative nth.
     void set(const std::string& function, const CallFault& fault);
     // Counts a call of `function` and answers its fault when this call is
     // struck.
