@@ -1,10 +1,11 @@
 // The host's side of frame set-up: parameter values over time, the
 // pre-render command with its layer checkouts, the project helpers for shape
-// layers, and injected faults.
+// layers.
 
 #include "host/FrameHost.h"
 
 #include "host/HostCallbacks.h"
+#include "host/ProjectHandles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,8 @@ PF_Err checkoutLayer(PF_ProgPtr effectRef, PF_ParamIndex index, A_long checkoutI
         return kBadCallbackParamError;
     FrameHost& frame = host->frame();
     *result = PF_CheckoutResult{};
-    if (const auto fault = frame.hit("checkout_layer"))
-        return fault->error;
+    if (const A_Err err = faultOf(*host, "checkout_layer").error)
+        return err;
 
     LayerCheckout c;
     c.checkoutId = checkoutId;
@@ -130,17 +131,6 @@ std::unique_ptr<Stream> group(const std::string& matchName) {
 }
 
 }  // namespace
-
-std::optional<FrameFault> FrameHost::hit(const std::string& fn) {
-    std::lock_guard<std::mutex> lock(mutex);
-    const int call = ++calls[fn];
-    const auto it = faults.find(fn);
-    if (it == faults.end() || it->second.call == 0)
-        return std::nullopt;
-    if (it->second.call != -1 && it->second.call != call)
-        return std::nullopt;
-    return it->second;
-}
 
 Outline outlineAt(const Animated<Outline>& keys, double t) {
     const auto& k = keys.keys;
@@ -251,23 +241,14 @@ Outline cubicOutline(double startX, double startY, const std::vector<CubicSegmen
     return o;
 }
 
-PF_Err frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
-                          A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out) {
-    if (const auto fault = frame.hit("checkout_param"))
-        return fault->error;
+void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
+                        A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out) {
     *out = base;
     std::lock_guard<std::mutex> lock(frame.mutex);
     frame.paramCheckouts.push_back(ParamCheckout{index, time, timeStep, timeScale});
     const auto it = frame.paramKeys.find(index);
     if (it != frame.paramKeys.end() && !it->second.empty())
         valueAt(it->second, time, *out);
-    return PF_Err_NONE;
-}
-
-PF_Err frameCheckinParam(FrameHost& frame) {
-    if (const auto fault = frame.hit("checkin_param"))
-        return fault->error;
-    return PF_Err_NONE;
 }
 
 // Host: frame set-up ---------------------------------------------------------
@@ -324,12 +305,6 @@ void Host::setLayerParam(PF_ParamIndex index, const Layer* layer) {
 std::vector<LayerCheckout> Host::layerCheckouts() const {
     std::lock_guard<std::mutex> lock(frame_.mutex);
     return frame_.layerCheckouts;
-}
-
-void Host::injectFault(const std::string& function, const FrameFault& fault) {
-    std::lock_guard<std::mutex> lock(frame_.mutex);
-    frame_.faults[function] = fault;
-    frame_.calls[function] = 0;
 }
 
 PF_Err Host::preRender(const PF_LRect& request, PF_PreRenderOutput& out) {

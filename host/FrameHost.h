@@ -1,10 +1,9 @@
 #pragma once
 
 // The host's side of frame set-up: parameter values over time with a log of
-// every checkout, the pre-render layer checkouts, the layer parameters, the
-// stream references and stream values handed out by the stream suites, and
-// the faults that tests inject into single host calls. One FrameHost belongs
-// to each Host; every field is guarded by `mutex`.
+// every checkout, the pre-render layer checkouts, the layer parameters, and
+// the stream references and stream values handed out by the stream suites.
+// One FrameHost belongs to each Host; every field is guarded by `mutex`.
 
 #include "PF_Effect.h"
 #include "PF_Suites.h"
@@ -13,29 +12,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace host {
-
-// A fault injected into one host function, named as the API names it
-// ("checkout_param", "AEGP_GetNewStreamValue", ...).
-struct FrameFault {
-    int call = -1;                 // 1-based call number that fails; -1: every call; 0: none
-    A_Err error = A_Err_NONE;      // returned by the failing call
-    bool nullResult = false;       // the failing call answers a null handle
-    std::optional<A_long> answer;  // a count answered instead of the true one; for
-                                   // AEGP_GetMatchName: fill the whole buffer, unterminated
-};
-
-// Call `call` (-1: every call) of a function fails with `error`.
-inline FrameFault failingCall(int call, A_Err error) {
-    FrameFault f;
-    f.call = call;
-    f.error = error;
-    return f;
-}
 
 // A parameter's value from a time on.
 struct ParamKey {
@@ -78,10 +57,6 @@ struct OutlineRecord {
 struct FrameHost {
     mutable std::mutex mutex;
 
-    // Faults and the calls counted for them
-    std::map<std::string, FrameFault> faults;
-    std::map<std::string, int> calls;
-
     // Parameters over time
     std::map<PF_ParamIndex, std::vector<ParamKey>> paramKeys;
     std::vector<ParamCheckout> paramCheckouts;
@@ -97,9 +72,6 @@ struct FrameHost {
     int liveValues = 0;      // values with an outline
     int liveNullValues = 0;  // values handed out with a null outline
     int strayDisposals = 0;  // disposals of a reference or value not live
-
-    // Counts the call of `fn` and answers its fault, if this call fails.
-    std::optional<FrameFault> hit(const std::string& fn);
 };
 
 // The outline of a stream at time t (in the host's time units): keys with
@@ -137,9 +109,8 @@ Outline cubicOutline(double startX, double startY, const std::vector<CubicSegmen
 class SuiteRegistry;
 void offerFrameSuites(SuiteRegistry& registry);
 // The value of parameter `index` at `time` from `base` and the keys; logs
-// the checkout and answers an injected fault.
-PF_Err frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
-                          A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out);
-PF_Err frameCheckinParam(FrameHost& frame);
+// the checkout.
+void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
+                        A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out);
 
 }  // namespace host

@@ -166,4 +166,12 @@ World* Host::findWorld(const PF_EffectWorld* world) {
     return nullptr;
 }
 
+void Host::injectFault(const std::string& function, const CallFault& fault) {
+    callFaults_.set(function, fault);
+}
+
+std::optional<CallFault> Host::hitFault(const std::string& function) {
+    return callFaults_.hit(function);
+}
+
 }  // namespace host

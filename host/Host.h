@@ -18,6 +18,7 @@
 
 #include "PF_Effect.h"
 #include "PF_Suites.h"
+#include "host/CallFault.h"
 #include "host/FrameHost.h"
 #include "host/PluginLibrary.h"
 #include "host/Project.h"
@@ -83,15 +84,6 @@ struct AegpCall {
     A_Err result = A_Err_NONE;
 };
 
-// A fault of one AEGP function: it fails with `error` (nothing done), or it
-// succeeds with a null handle where it hands one out; on every call of the
-// function, or only on its nth call (from 1) when nth is set.
-struct CallFault {
-    A_Err error = A_Err_NONE;
-    bool nullResult = false;
-    int nth = 0;
-};
-
 // Error of the host's own for a handle that names no object of the project.
 constexpr A_Err kUnknownObjectError = 0x484f424a;  // 'HOBJ'
 
@@ -104,9 +96,8 @@ struct Faults {
     A_Err refuseRegistration = A_Err_NONE;  // non-zero: AEGP_RegisterWithAEGP fails with it
     PF_Err registrationCallbackResult = PF_Err_NONE;  // returned by the registration callback
     // Changed parameters and the Create button
-    PF_Err updateParamUIError = PF_Err_NONE;     // PF_UpdateParamUI returns it (after recording)
-    std::map<std::string, CallFault> aegpCalls;  // by function name, e.g. "AEGP_CreateComp"
-    bool refuseAddLayer = false;                 // AEGP_IsAddLayerValid answers no
+    PF_Err updateParamUIError = PF_Err_NONE;  // PF_UpdateParamUI returns it (after recording)
+    bool refuseAddLayer = false;              // AEGP_IsAddLayerValid answers no
 };
 
 // The parts of the input record that a host sets per command.
@@ -134,6 +125,13 @@ public:
     SuiteRegistry& suites() { return suites_; }
     const SuiteRegistry& suites() const { return suites_; }
     Faults& faults() { return faults_; }
+    // Makes one host function fail (see CallFault), e.g. "checkout_param" or
+    // "AEGP_CreateComp"; replaces its fault and counts its calls from here.
+    // CallFault{} makes it work again.
+    void injectFault(const std::string& function, const CallFault& fault);
+    // Counts a call of a host function and answers its fault when this call
+    // is struck (the host functions' side).
+    std::optional<CallFault> hitFault(const std::string& function);
     InDataSettings& settings() { return settings_; }
     Project& project() { return project_; }
     // Threads of the iterate suites (0: as many as the machine has).
@@ -229,8 +227,6 @@ public:
     void setLayerParam(PF_ParamIndex index, const Layer* layer);
     // Every checkout_layer call, in order, for the render that follows.
     std::vector<LayerCheckout> layerCheckouts() const;
-    // Makes one host function fail (see FrameFault); replaces its fault.
-    void injectFault(const std::string& function, const FrameFault& fault);
     // Sends the smart pre-render command for `request` with `out` as the
     // output record; answers the command's result.
     PF_Err preRender(const PF_LRect& request, PF_PreRenderOutput& out);
@@ -262,6 +258,7 @@ private:
 
     SuiteRegistry suites_;
     Faults faults_;
+    CallFaults callFaults_;
     InDataSettings settings_;
     Project project_;
     unsigned iterateThreads_ = 4;

@@ -3,6 +3,7 @@
 
 #include "host/HostCallbacks.h"
 #include "host/Iterate.h"
+#include "host/ProjectHandles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -142,11 +143,11 @@ PF_Err Callbacks::checkoutParam(PF_ProgPtr effectRef, PF_ParamIndex index, A_lon
     Host* host = fromEffectRef(effectRef);
     if (!host || !param || index < 0 || index >= static_cast<PF_ParamIndex>(host->params_.size()))
         return kBadCallbackParamError;
-    // The value at the time asked (frame set-up: keys, log and faults)
-    const PF_Err err = frameCheckoutParam(host->frame_, index, time, timeStep, timeScale,
-                                          host->params_[static_cast<std::size_t>(index)], param);
-    if (err != PF_Err_NONE)
+    if (const A_Err err = faultOf(*host, "checkout_param").error)
         return err;
+    // The value at the time asked (frame set-up: keys and log)
+    frameCheckoutParam(host->frame_, index, time, timeStep, timeScale,
+                       host->params_[static_cast<std::size_t>(index)], param);
     std::lock_guard<std::mutex> lock(host->mutex_);
     ++host->checkouts_;
     return PF_Err_NONE;
@@ -156,7 +157,7 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param)
         return kBadCallbackParamError;
-    if (const PF_Err err = frameCheckinParam(host->frame_))
+    if (const A_Err err = faultOf(*host, "checkin_param").error)
         return err;
     std::lock_guard<std::mutex> lock(host->mutex_);
     ++host->checkins_;

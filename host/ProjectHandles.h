@@ -32,21 +32,10 @@ std::string describeLayer(Project& project, AEGP_LayerH handle);
 std::string describeComp(Project& project, AEGP_CompH handle);
 std::string describeItem(Project& project, AEGP_ItemH handle);
 
-// The fault injected for the call of an AEGP function about to be served; a
-// working call when none.
+// The fault injected for the call of a host function about to be served
+// (the call counted); a working call when none.
 inline CallFault faultOf(Host& host, const char* function) {
-    auto it = host.faults().aegpCalls.find(function);
-    if (it == host.faults().aegpCalls.end())
-        return CallFault{};
-    if (it->second.nth == 0)
-        return it->second;
-    // Calls of this function so far, this one included
-    const std::string prefix = std::string(function) + "(";
-    int n = 1;
-    for (const AegpCall& call : host.aegpCalls())
-        if (call.text.compare(0, prefix.size(), prefix) == 0)
-            ++n;
-    return n == it->second.nth ? it->second : CallFault{};
+    return host.hitFault(function).value_or(CallFault{});
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include "host/FrameHost.h"
 #include "host/HostCallbacks.h"
+#include "host/ProjectHandles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,36 +57,17 @@ bool knownLayer(const Project& p, const Layer* layer) {
     return false;
 }
 
-// An injected fault of `fn`: answers true with `err` set when the call fails
-// outright; `null` is set when it should answer a null handle.
-struct Faulted {
-    bool fail = false;
-    bool null = false;
-    A_Err err = A_Err_NONE;
-    std::optional<A_long> answer;
-};
-
-Faulted faultOf(FrameHost& f, const char* fn) {
-    Faulted r;
-    if (const auto fault = f.hit(fn)) {
-        r.fail = fault->error != A_Err_NONE;
-        r.null = fault->nullResult;
-        r.err = fault->error;
-        r.answer = fault->answer;
-    }
-    return r;
-}
-
 // The head of every suite call: the current host and the injected fault of
 // `fn`. Answers an error when there is no host or no result slot, or when
 // the call is made to fail; otherwise the call goes on with `f` and `fault`.
-std::optional<A_Err> enter(const char* fn, const void* slot, FrameHost*& f, Faulted& fault) {
-    f = frameHost();
+std::optional<A_Err> enter(const char* fn, const void* slot, FrameHost*& f, CallFault& fault) {
+    Host* host = Host::current();
+    f = host ? &host->frame() : nullptr;
     if (!f || !slot)
         return kBadCallbackParamError;
-    fault = faultOf(*f, fn);
-    if (fault.fail)
-        return fault.err;
+    fault = faultOf(*host, fn);
+    if (fault.error != A_Err_NONE)
+        return fault.error;
     return std::nullopt;
 }
 
@@ -95,11 +77,11 @@ A_Err getNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layer, AEGP_StreamRefH*
     if (root)
         *root = nullptr;
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetNewStreamRefForLayer", root, f, fault))
         return *err;
-    if (fault.null)
-        return fault.err;
+    if (fault.nullResult)
+        return A_Err_NONE;
     const Layer* l = reinterpret_cast<const Layer*>(layer);
     if (!knownLayer(Host::current()->project(), l))
         return kBadCallbackParamError;
@@ -111,7 +93,7 @@ A_Err getNumStreamsInGroup(AEGP_StreamRefH group, A_long* count) {
     if (count)
         *count = 0;
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetNumStreamsInGroup", count, f, fault))
         return *err;
     const StreamRefRecord* r = liveRef(*f, group);
@@ -126,11 +108,11 @@ A_Err getNewStreamRefByIndex(AEGP_PluginID, AEGP_StreamRefH parent, A_long index
     if (child)
         *child = nullptr;
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetNewStreamRefByIndex", child, f, fault))
         return *err;
-    if (fault.null)
-        return fault.err;
+    if (fault.nullResult)
+        return A_Err_NONE;
     const StreamRefRecord* r = liveRef(*f, parent);
     if (!r || index < 0 || static_cast<std::size_t>(index) >= r->stream->children.size())
         return kBadCallbackParamError;
@@ -140,7 +122,7 @@ A_Err getNewStreamRefByIndex(AEGP_PluginID, AEGP_StreamRefH parent, A_long index
 
 A_Err getMatchName(AEGP_StreamRefH stream, A_char* name) {
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetMatchName", name, f, fault))
         return *err;
     const StreamRefRecord* r = liveRef(*f, stream);
@@ -161,7 +143,7 @@ A_Err getMatchName(AEGP_StreamRefH stream, A_char* name) {
 
 A_Err getStreamGroupingType(AEGP_StreamRefH stream, AEGP_StreamGroupingType* type) {
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetStreamGroupingType", type, f, fault))
         return *err;
     const StreamRefRecord* r = liveRef(*f, stream);
@@ -179,9 +161,9 @@ A_Err getNewStreamValue(AEGP_PluginID, AEGP_StreamRefH stream, AEGP_LTimeMode, c
     if (!f || !time || !value)
         return kBadCallbackParamError;
     std::memset(value, 0, sizeof(*value));
-    const Faulted fault = faultOf(*f, "AEGP_GetNewStreamValue");
-    if (fault.fail)
-        return fault.err;
+    const CallFault fault = faultOf(*Host::current(), "AEGP_GetNewStreamValue");
+    if (fault.error != A_Err_NONE)
+        return fault.error;
     const StreamRefRecord* r = liveRef(*f, stream);
     if (!r || r->stream->outline.keys.empty())
         return kBadCallbackParamError;
@@ -192,7 +174,7 @@ A_Err getNewStreamValue(AEGP_PluginID, AEGP_StreamRefH stream, AEGP_LTimeMode, c
                          : static_cast<double>(time->value) * hostScale / time->scale;
     value->streamH = stream;
     std::lock_guard<std::mutex> lock(f->mutex);
-    if (fault.null) {
+    if (fault.nullResult) {
         ++f->liveNullValues;
         return A_Err_NONE;
     }
@@ -206,7 +188,8 @@ A_Err disposeStreamValue(AEGP_StreamValue* value) {
     FrameHost* f = frameHost();
     if (!f || !value)
         return kBadCallbackParamError;
-    faultOf(*f, "AEGP_DisposeStreamValue");
+    // Counted for the faults of later calls; a disposal itself never fails
+    faultOf(*Host::current(), "AEGP_DisposeStreamValue");
     if (!value->val.mask) {
         std::lock_guard<std::mutex> lock(f->mutex);
         if (f->liveNullValues == 0) {
@@ -232,7 +215,8 @@ A_Err disposeStream(AEGP_StreamRefH stream) {
     FrameHost* f = frameHost();
     if (!f)
         return kBadCallbackParamError;
-    faultOf(*f, "AEGP_DisposeStream");
+    // Counted for the faults of later calls; a disposal itself never fails
+    faultOf(*Host::current(), "AEGP_DisposeStream");
     StreamRefRecord* r = liveRef(*f, stream);
     std::lock_guard<std::mutex> lock(f->mutex);
     if (!r) {
@@ -248,7 +232,7 @@ A_Err disposeStream(AEGP_StreamRefH stream) {
 
 A_Err isMaskOutlineOpen(AEGP_MaskOutlineValH outline, A_Boolean* open) {
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_IsMaskOutlineOpen", open, f, fault))
         return *err;
     const OutlineRecord* r = liveOutline(*f, outline);
@@ -260,7 +244,7 @@ A_Err isMaskOutlineOpen(AEGP_MaskOutlineValH outline, A_Boolean* open) {
 
 A_Err getMaskOutlineNumSegments(AEGP_MaskOutlineValH outline, A_long* count) {
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetMaskOutlineNumSegments", count, f, fault))
         return *err;
     const OutlineRecord* r = liveOutline(*f, outline);
@@ -273,7 +257,7 @@ A_Err getMaskOutlineNumSegments(AEGP_MaskOutlineValH outline, A_long* count) {
 A_Err getMaskOutlineVertexInfo(AEGP_MaskOutlineValH outline, AEGP_VertexIndex which,
                                AEGP_MaskVertex* vertex) {
     FrameHost* f = nullptr;
-    Faulted fault;
+    CallFault fault;
     if (const auto err = enter("AEGP_GetMaskOutlineVertexInfo", vertex, f, fault))
         return *err;
     const OutlineRecord* r = liveOutline(*f, outline);

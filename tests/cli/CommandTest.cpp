@@ -182,6 +182,8 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     ASSERT_FALSE(StartPlugin(rendering));
     const Plan p = plan({"--size", "64x36", "--digest"});
     ASSERT_FALSE(BuildProject(rendering, p.job));
+    PixelBuffer clean;
+    ASSERT_FALSE(RenderFrame(rendering, p.job, 0, clean));
     PixelBuffer out;
     rendering.injectFault("checkout_param", host::failingCall(1, PF_Err_OUT_OF_MEMORY));
     EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
@@ -189,9 +191,11 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     rendering.injectFault("checkout_param", host::failingCall(20, PF_Err_OUT_OF_MEMORY));
     EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
               "smart render failed with PF_Err_OUT_OF_MEMORY (4)");
-    rendering.injectFault("checkout_param", host::FrameFault{});
+    // Cleared, the fault leaves the host serving the true values again
+    rendering.injectFault("checkout_param", host::CallFault{});
     EXPECT_FALSE(RenderFrame(rendering, p.job, 0, out));
     EXPECT_EQ(out.width, 64);
+    EXPECT_EQ(out.bytes, clean.bytes);
     EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
 }
 
@@ -227,9 +231,8 @@ TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
     EXPECT_EQ(params[gluvane::PARAM_MATERIAL].u.pd.value, 3);
     auto at = [&](int index, A_long time) {
         PF_ParamDef def{};
-        EXPECT_EQ(host::frameCheckoutParam(host.frame(), index, time, 1, 25,
-                                           params[std::size_t(index)], &def),
-                  PF_Err_NONE);
+        host::frameCheckoutParam(host.frame(), index, time, 1, 25, params[std::size_t(index)],
+                                 &def);
         return def;
     };
     const struct {

@@ -253,7 +253,7 @@ TEST_F(ArtworkButtonTest, EachFailingCallEndsThePressWithItsError) {
         auto h = hostWithProject();
         ASSERT_TRUE(h);
         const A_Err error = 0x100 + static_cast<A_Err>(c.call);
-        h->faults().aegpCalls[c.function] = host::CallFault{error, false, c.nth};
+        h->injectFault(c.function, host::failingCall(c.nth, error));
         EXPECT_EQ(h->userChangedParam(PARAM_ARTWORK_COMP), error);
         EXPECT_EQ(callTexts(*h), callsUpTo(c.call));
         EXPECT_EQ(h->project().compositions.size(), c.call > 9 ? 2u : 1u);
@@ -264,7 +264,7 @@ TEST_F(ArtworkButtonTest, EachFailingCallEndsThePressWithItsError) {
     }
 
     // A failing close of the undo group does not matter.
-    host().faults().aegpCalls["AEGP_EndUndoGroup"] = host::CallFault{0x777, false, 0};
+    host().injectFault("AEGP_EndUndoGroup", host::failingCall(0, 0x777));
     EXPECT_EQ(press(), PF_Err_NONE);
     EXPECT_EQ(callTexts(host()), kPressCalls);
     EXPECT_EQ(main().layers.size(), 2u);
@@ -294,7 +294,7 @@ TEST_F(ArtworkButtonTest, NullHandlesEndThePress) {
         SCOPED_TRACE(::testing::Message() << c.function << " " << c.nth);
         auto h = hostWithProject();
         ASSERT_TRUE(h);
-        h->faults().aegpCalls[c.function] = host::CallFault{A_Err_NONE, true, c.nth};
+        h->injectFault(c.function, host::nullResultCall(c.nth));
         EXPECT_EQ(h->userChangedParam(PARAM_ARTWORK_COMP), c.result);
         std::vector<std::string> expected = callsUpTo(c.calls);
         if (c.last)

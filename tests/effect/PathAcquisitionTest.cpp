@@ -153,10 +153,9 @@ TEST_F(PathAcquisitionTest, NoPluginIdOrNoShapeGivesNoPath) {
 TEST_F(PathAcquisitionTest, EveryHostFaultEndsWithoutAPathAndLeaksNothing) {
     struct Case {
         const char* function;
-        host::FrameFault fault;
+        host::CallFault fault;
     };
-    host::FrameFault null;
-    null.nullResult = true;
+    const host::CallFault null = host::nullResultCall(0);
     const Case cases[] = {
         {"AEGP_GetNewStreamRefForLayer", host::failingCall(1, 3)},
         {"AEGP_GetNewStreamRefForLayer", null},
@@ -178,14 +177,14 @@ TEST_F(PathAcquisitionTest, EveryHostFaultEndsWithoutAPathAndLeaksNothing) {
         host.injectFault(c.function, c.fault);
         EXPECT_FALSE(acquire());
         EXPECT_TRUE(path.points.empty());
-        host.injectFault(c.function, host::FrameFault{});
+        host.injectFault(c.function, host::CallFault{});
     }
-    // The effect layer lookup, faulted through the interface suite's own faults
-    for (const host::CallFault& fault : {host::CallFault{3}, host::CallFault{A_Err_NONE, true}}) {
-        host.faults().aegpCalls["AEGP_GetEffectLayer"] = fault;
+    // The effect layer lookup of the interface suite
+    for (const host::CallFault& fault : {host::failingCall(0, 3), null}) {
+        host.injectFault("AEGP_GetEffectLayer", fault);
         EXPECT_FALSE(acquire());
         EXPECT_TRUE(path.points.empty());
-        host.faults().aegpCalls.erase("AEGP_GetEffectLayer");
+        host.injectFault("AEGP_GetEffectLayer", host::CallFault{});
     }
     EXPECT_TRUE(acquire());
 }
@@ -234,19 +233,19 @@ TEST_F(PathAcquisitionTest, HostilePaths) {
     // A segment count that lies: the reads past the outline fail
     host.project() = host::Project{};
     host::addShapeLayer(host.project(), {Key{0, Line({{0, 0}, {100, 0}})}});
-    host::FrameFault lie;
+    host::CallFault lie;
     lie.answer = std::numeric_limits<A_long>::max();
     host.injectFault("AEGP_GetMaskOutlineNumSegments", lie);
     EXPECT_FALSE(acquire());
     EXPECT_LT(path.points.capacity(), std::size_t{1} << 20);
-    host.injectFault("AEGP_GetMaskOutlineNumSegments", host::FrameFault{});
+    host.injectFault("AEGP_GetMaskOutlineNumSegments", host::CallFault{});
 
     // A match name that fills its buffer without an end
-    host::FrameFault unterminated;
+    host::CallFault unterminated;
     unterminated.answer = 1;
     host.injectFault("AEGP_GetMatchName", unterminated);
     EXPECT_FALSE(acquire());
-    host.injectFault("AEGP_GetMatchName", host::FrameFault{});
+    host.injectFault("AEGP_GetMatchName", host::CallFault{});
 
     // All points equal: points, but no geometry
     host.project() = host::Project{};

@@ -121,7 +121,7 @@ TEST_F(PreRenderTest, CheckinAndInputLayerErrorsAreReturned) {
     EXPECT_EQ(run(kWide), 91);
     EXPECT_EQ(host.checkins(), 7);  // the failed one is not counted
 
-    host.injectFault("checkin_param", host::failingCall(0, 0));
+    host.injectFault("checkin_param", host::CallFault{});
     host.injectFault("checkout_layer", host::failingCall(1, 55));
     const PF_LRect sentinel{1, 2, 3, 4};
     out = PF_PreRenderOutput{};

@@ -1,6 +1,7 @@
 // The stand-in host's own machinery, which the effect tests rely on: suite
 // bookkeeping, worlds and the row-parallel iteration.
 
+#include "host/CallFault.h"
 #include "host/Iterate.h"
 #include "host/Project.h"
 #include "host/SuiteRegistry.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -120,6 +122,28 @@ TEST(Project, AnimatedValueHoldsEachKeyFromItsTimeOn) {
 
     host::Layer layer;
     EXPECT_TRUE(layer.root.group);
+}
+
+// Which calls a fault strikes: every call, or only the nth of its function
+// counted from when it was set; a negative call number is refused.
+TEST(CallFaults, StrikeEveryCallOrTheNthSinceSet) {
+    host::CallFaults faults;
+    auto struck = [&](const char* function, int calls) {
+        std::vector<int> hit;
+        for (int n = 1; n <= calls; ++n)
+            if (faults.hit(function))
+                hit.push_back(n);
+        return hit;
+    };
+    EXPECT_TRUE(struck("f", 3).empty());
+    faults.set("f", host::failingCall(2, 5));
+    EXPECT_EQ(struck("f", 4), std::vector<int>{2});
+    EXPECT_TRUE(struck("g", 3).empty()) << "another function's calls";
+    faults.set("f", host::failingCall(2, 5));
+    EXPECT_EQ(struck("f", 3), std::vector<int>{2}) << "count not restarted";
+    faults.set("f", host::nullResultCall(0));
+    EXPECT_EQ(struck("f", 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_THROW(faults.set("f", host::failingCall(-1, 5)), std::invalid_argument);
 }
 
 }  // namespace
