@@ -6,6 +6,8 @@
 # Output goes to files: wine's server inherits the streams and outlives the
 # program.
 
+include(${CMAKE_CURRENT_LIST_DIR}/../windows/WineRun.cmake)
+
 # Renders: name, then the arguments, separated by '|'. The first runs the
 # program beside a copy of the plug-in, without --plugin.
 set(renders
@@ -42,7 +44,7 @@ set(index 0)
 function(run_windows)
   math(EXPR index "${index} + 1")
   set(index ${index} PARENT_SCOPE)
-  execute_process(COMMAND ${WINE} ${ARGN}
+  wine_run(COMMAND ${WINE} ${ARGN}
     OUTPUT_FILE ${WORK}/${index}.out ERROR_FILE ${WORK}/${index}.err
     RESULT_VARIABLE result)
   file(READ ${WORK}/${index}.out out)

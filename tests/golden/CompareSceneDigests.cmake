@@ -24,10 +24,13 @@ macro(read_digests text prefix)
   endforeach()
 endmacro()
 
-# run_scenes(<command>... OUTPUT <file> ERRORS <file>): fails when the program does
+include(${CMAKE_CURRENT_LIST_DIR}/../windows/WineRun.cmake)
+
+# run_scenes(<command>... OUTPUT <file> ERRORS <file>): fails when the program
+# does; a run under wine goes through wine_run
 function(run_scenes)
   cmake_parse_arguments(arg "" "OUTPUT;ERRORS" "COMMAND" ${ARGN})
-  execute_process(COMMAND ${arg_COMMAND}
+  wine_run(COMMAND ${arg_COMMAND}
     OUTPUT_FILE ${arg_OUTPUT} ERROR_FILE ${arg_ERRORS} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     file(READ ${arg_ERRORS} errors)

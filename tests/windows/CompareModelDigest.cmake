@@ -3,9 +3,8 @@
 #   -DWINE=<wine> -DWINDOWS_PROGRAM=<exe> -DLINUX_PROGRAM=<program>
 #   -DWINDOWS_OUTPUT=<file> -DKNOWN=<name>,<name>...
 # and the wine environment (prefix, debug channels) already set.
-# Both streams go to files: wine's server inherits them and outlives the
-# program by a few seconds, so a pipe would only close when it exits.
-execute_process(COMMAND ${WINE} ${WINDOWS_PROGRAM} --dump
+include(${CMAKE_CURRENT_LIST_DIR}/WineRun.cmake)
+wine_run(COMMAND ${WINE} ${WINDOWS_PROGRAM} --dump
   OUTPUT_FILE ${WINDOWS_OUTPUT}
   ERROR_FILE ${WINDOWS_OUTPUT}.err
   RESULT_VARIABLE wine_result)
