@@ -236,7 +236,7 @@ void SetupRenderContext(BandContext& ctx, const PF_InData& in_data,
                         const PF_ParamDef (&defs)[kRenderParamCount], const PF_EffectWorld& output,
                         PF_SmartRenderExtra& extra) {
     // Factors
-    const double ms = std::max(ParamNum<PARAM_MASTER_SCALE>(defs) / 100.0, 0.01);
+    const double ms = MasterScaleFactor(ParamNum<PARAM_MASTER_SCALE>(defs));
     const double ds = DownsampleFactor(in_data.downsample_x);
     ctx.halfWidth = std::max(0.5, ParamNum<PARAM_WIDTH>(defs) * ms * 0.5 * ds);
     const double fullWidth = 2.0 * ctx.halfWidth;
