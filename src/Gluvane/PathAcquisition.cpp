@@ -240,7 +240,7 @@ bool AcquirePath(const PF_InData& in_data, A_long t, const PF_ParamDef (&defs)[k
         return false;
 
     // Settings of the step
-    const double ms = std::max(ParamNum<PARAM_MASTER_SCALE>(defs) / 100.0, 0.01);
+    const double ms = MasterScaleFactor(ParamNum<PARAM_MASTER_SCALE>(defs));
     Placement pl;
     pl.ds = Vec2{DownsampleFactor(in_data.downsample_x), DownsampleFactor(in_data.downsample_y)};
     pl.half =

@@ -49,7 +49,7 @@ int32_t RenderMargin(const MarginInputs& in, double ds) {
     t = 2.0 * in.shadowWidth + t;
     t = t + in.contentShadowWidth;
     t = t + 4.0;
-    t = t * std::max(in.masterScale / 100.0, 0.01);
+    t = t * MasterScaleFactor(in.masterScale);
     t = t * ds;
     // Pixels: rounded up, never negative, within 32 bits
     const double m = std::ceil(t);

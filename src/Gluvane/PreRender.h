@@ -4,6 +4,7 @@
 
 #include "PF_Effect.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace gluvane {
@@ -23,6 +24,11 @@ struct MarginInputs {
 // The host's downsample factor; a zero denominator or a factor that is not
 // positive and finite counts as full resolution.
 [[nodiscard]] double DownsampleFactor(const PF_RationalScale& scale);
+
+// The Master Scale percentage as a factor, never below 0.01.
+[[nodiscard]] inline double MasterScaleFactor(double percent) {
+    return std::max(percent / 100.0, 0.01);
+}
 
 // Pixels the tape may reach beyond the layer, at downsample `ds`; never
 // negative, saturated to the 32-bit range.

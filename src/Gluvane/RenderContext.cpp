@@ -20,10 +20,9 @@ namespace {
 
 using Defs = RenderDefs;
 
-// Angle parameter in degrees.
-template <ParamIndex P>
-double Degrees(const Defs& defs) {
-    return ParamInt<P>(defs) / 65536.0;
+// Degrees to radians.
+double Radians(double degrees) {
+    return degrees * kPi / 180.0;
 }
 
 uint32_t SeedPlus(int32_t seed, uint32_t addend) {
@@ -202,9 +201,9 @@ void SetupArtwork(BandContext& ctx, const Defs& defs, const PF_InData& in_data, 
     ctx.blendMode = ParamInt<PARAM_ARTWORK_BLEND_MODE>(defs);
     ctx.fitToWidth = ParamInt<PARAM_ARTWORK_FIT_TO_WIDTH>(defs) != 0;
 
-    const double g = Degrees<PARAM_ARTWORK_ANGLE>(defs);
-    ctx.artworkCos = pm::cos(g * kPi / 180.0);
-    ctx.artworkSin = pm::sin(g * kPi / 180.0);
+    const double g = ParamNum<PARAM_ARTWORK_ANGLE>(defs);
+    ctx.artworkCos = pm::cos(Radians(g));
+    ctx.artworkSin = pm::sin(Radians(g));
 
     const PF_EffectWorld* art = ctx.artwork;
     const bool repeats =
@@ -236,7 +235,7 @@ void SetupRenderContext(BandContext& ctx, const PF_InData& in_data,
                         const PF_ParamDef (&defs)[kRenderParamCount], const PF_EffectWorld& output,
                         PF_SmartRenderExtra& extra) {
     // Factors
-    const double ms = std::max(ParamNum<PARAM_MASTER_SCALE>(defs) / 100.0, 0.01);
+    const double ms = MasterScaleFactor(ParamNum<PARAM_MASTER_SCALE>(defs));
     const double ds = DownsampleFactor(in_data.downsample_x);
     ctx.halfWidth = std::max(0.5, ParamNum<PARAM_WIDTH>(defs) * ms * 0.5 * ds);
     const double fullWidth = 2.0 * ctx.halfWidth;
@@ -245,12 +244,12 @@ void SetupRenderContext(BandContext& ctx, const PF_InData& in_data,
 
     // Pieces and peel
     ctx.split = ParamInt<PARAM_SPLIT>(defs);
-    ctx.cornerAngle = ParamNum<PARAM_CORNER_ANGLE>(defs) * kPi / 180.0;
+    ctx.cornerAngle = Radians(ParamNum<PARAM_CORNER_ANGLE>(defs));
     ctx.pieceCount = ParamNum<PARAM_PIECE_COUNT>(defs);
     ctx.lengthVariance = ParamNum<PARAM_PIECE_LENGTH_VARIANCE>(defs) / 100.0;
     ctx.toneVariance = ParamNum<PARAM_TONE_VARIATION>(defs) / 100.0;
     const double sloppiness = ParamNum<PARAM_PIECE_SLOPPINESS>(defs);
-    ctx.sloppyAngle = sloppiness / 100.0 * 3.0 * kPi / 180.0;
+    ctx.sloppyAngle = Radians(sloppiness / 100.0 * 3.0);
     ctx.sloppyOffset = 8.0 * sloppiness / 100.0 * ms * ds;
     ctx.jointExt = ParamNum<PARAM_PIECE_SPACING>(defs) * ms * ds +
                    (1.0 + ParamNum<PARAM_CARRIER_NOTCH_DEPTH>(defs) / 100.0) *
@@ -324,7 +323,7 @@ void SetupRenderContext(BandContext& ctx, const PF_InData& in_data,
     SetupArtwork(ctx, defs, in_data, ms, ds, extra);
 
     // Light and shadows
-    const double light = Degrees<PARAM_LIGHT_ANGLE>(defs) * kPi / 180.0;
+    const double light = Radians(ParamNum<PARAM_LIGHT_ANGLE>(defs));
     ctx.lightDir = Vec2{-pm::sin(light), pm::cos(light)};
     ctx.shadowAmount = ParamNum<PARAM_SHADOW_AMOUNT>(defs) / 100.0;
     ctx.shadowWidth = ParamNum<PARAM_SHADOW_WIDTH>(defs) * ms * ds;

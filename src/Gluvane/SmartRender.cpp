@@ -85,15 +85,17 @@ inline PF_Err BandFunc(void* refcon, A_long x, A_long y, Pixel* out) {
 
 // The 125 render parameters: checked out in table order, and checked in
 // exactly once, also when the render leaves by an exception.
-class RenderDefs {
+class RenderParamCheckout {
 public:
-    explicit RenderDefs(const PF_InData& in) : in_(in) { std::memset(defs_, 0, sizeof(defs_)); }
-    ~RenderDefs() {
+    explicit RenderParamCheckout(const PF_InData& in) : in_(in) {
+        std::memset(defs_, 0, sizeof(defs_));
+    }
+    ~RenderParamCheckout() {
         if (!checkedIn_)
             static_cast<void>(CheckIn());
     }
-    RenderDefs(const RenderDefs&) = delete;
-    RenderDefs& operator=(const RenderDefs&) = delete;
+    RenderParamCheckout(const RenderParamCheckout&) = delete;
+    RenderParamCheckout& operator=(const RenderParamCheckout&) = delete;
 
     // Stops at the first failing checkout; the rest stay cleared.
     PF_Err CheckOut(A_long t) {
@@ -187,7 +189,7 @@ A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold) {
 PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra) {
     if (!in_data || !extra || !extra->cb)
         return PF_Err_INTERNAL;
-    RenderDefs defs(*in_data);
+    RenderParamCheckout defs(*in_data);
     PF_ParamDef holdDef;
     std::memset(&holdDef, 0, sizeof(holdDef));
     PF_EffectWorld* inputWorld = nullptr;
