@@ -46,17 +46,6 @@ OutlineRecord* liveOutline(FrameHost& f, AEGP_MaskOutlineValH h) {
     return nullptr;
 }
 
-// Whether `layer` is a layer of the project.
-bool knownLayer(const Project& p, const Layer* layer) {
-    if (layer && layer == p.effectLayer)
-        return true;
-    for (const auto& comp : p.compositions)
-        for (const auto& l : comp->layers)
-            if (l.get() == layer)
-                return true;
-    return false;
-}
-
 // The head of every suite call: the current host and the injected fault of
 // `fn`. Answers an error when there is no host or no result slot, or when
 // the call is made to fail; otherwise the call goes on with `f` and `fault`.
@@ -82,8 +71,8 @@ A_Err getNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layer, AEGP_StreamRefH*
         return *err;
     if (fault.nullResult)
         return A_Err_NONE;
-    const Layer* l = reinterpret_cast<const Layer*>(layer);
-    if (!knownLayer(Host::current()->project(), l))
+    const Layer* l = findLayer(Host::current()->project(), layer);
+    if (!l)
         return kBadCallbackParamError;
     *root = newRef(*f, &l->root);
     return A_Err_NONE;
