@@ -9,6 +9,11 @@ namespace host::cli {
 
 namespace {
 
+// The job's scale as the host's downsample.
+PF_RationalScale downsampleOf(Rational scale) {
+    return {static_cast<A_long>(scale.num), static_cast<A_u_long>(scale.den)};
+}
+
 // Composition time of a frame, in units of 1 / fps.num seconds.
 A_long frameTime(const RenderJob& job, int frame) {
     return static_cast<A_long>(frame * job.fps.den);
@@ -107,7 +112,7 @@ void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_l
 }  // namespace
 
 int scaledSize(int size, Rational scale) {
-    return static_cast<int>((long(size) * scale.num + scale.den - 1) / scale.den);
+    return scaledLength(size, downsampleOf(scale));
 }
 
 std::string pluginErrorText(PF_Err err) {
@@ -166,8 +171,7 @@ Failure BuildProject(Host& host, const RenderJob& job) {
     s.timeScale = static_cast<A_u_long>(job.fps.num);
     s.timeStep = static_cast<A_long>(job.fps.den);
     s.currentTime = frameTime(job, job.firstFrame);
-    s.downsampleX =
-        s.downsampleY = {static_cast<A_long>(job.scale.num), static_cast<A_u_long>(job.scale.den)};
+    s.downsampleX = s.downsampleY = downsampleOf(job.scale);
     host.setIterateThreads(job.threads);
 
     // The composition, the shape layer the effect is applied to, and the
@@ -200,8 +204,7 @@ Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& ou
     request.time = frameTime(job, frame);
     request.timeStep = static_cast<A_long>(job.fps.den);
     request.timeScale = static_cast<A_u_long>(job.fps.num);
-    request.downsampleX = request.downsampleY = {static_cast<A_long>(job.scale.num),
-                                                 static_cast<A_u_long>(job.scale.den)};
+    request.downsampleX = request.downsampleY = downsampleOf(job.scale);
     request.depth = job.depth;
     request.region = PF_LRect{r.x, r.y, r.x + r.width, r.y + r.height};
     request.threads = job.threads;
