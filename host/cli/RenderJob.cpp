@@ -2,7 +2,6 @@
 
 #include "host/Frame.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace host::cli {
@@ -92,20 +91,17 @@ void setParamKeys(Host& host, const RenderJob& job) {
 void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_long outLeft,
               A_long outTop) {
     const std::size_t px = pixelBytes(out.depth);
-    const A_long x0 = std::max(left, outLeft);
-    const A_long x1 = std::min(left + world.width(), outLeft + A_long(out.width));
-    const A_long y0 = std::max(top, outTop);
-    const A_long y1 = std::min(top + world.height(), outTop + A_long(out.height));
-    if (x0 >= x1)
-        return;
-    for (A_long y = y0; y < y1; ++y) {
+    const PF_LRect r =
+        clipRect({left, top, left + world.width(), top + world.height()},
+                 {outLeft, outTop, outLeft + A_long(out.width), outTop + A_long(out.height)});
+    for (A_long y = r.top; y < r.bottom; ++y) {
         const auto* from = static_cast<const unsigned char*>(world.row(y - top)) +
-                           static_cast<std::size_t>(x0 - left) * px;
+                           static_cast<std::size_t>(r.left - left) * px;
         unsigned char* to = out.bytes.data() + (static_cast<std::size_t>(y - outTop) *
                                                     static_cast<std::size_t>(out.width) +
-                                                static_cast<std::size_t>(x0 - outLeft)) *
+                                                static_cast<std::size_t>(r.left - outLeft)) *
                                                    px;
-        std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * px);
+        std::memcpy(to, from, static_cast<std::size_t>(r.right - r.left) * px);
     }
 }
 
