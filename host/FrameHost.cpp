@@ -87,19 +87,10 @@ PF_Err checkoutLayer(PF_ProgPtr effectRef, PF_ParamIndex index, A_long checkoutI
     // The layer's rectangle at the current downsample
     if (c.layer) {
         const InDataSettings& s = host->settings();
-        const auto scaled = [](A_long size, const PF_RationalScale& ds) {
-            const double f = ds.den ? static_cast<double>(ds.num) / ds.den : 1.0;
-            return static_cast<A_long>(std::ceil(size * f));
-        };
-        const PF_LRect whole{0, 0, scaled(c.layer->width, s.downsampleX),
-                             scaled(c.layer->height, s.downsampleY)};
+        const PF_LRect whole{0, 0, scaledLength(c.layer->width, s.downsampleX),
+                             scaledLength(c.layer->height, s.downsampleY)};
         c.result.max_result_rect = whole;
-        c.result.result_rect = PF_LRect{
-            std::max(whole.left, req->rect.left), std::max(whole.top, req->rect.top),
-            std::min(whole.right, req->rect.right), std::min(whole.bottom, req->rect.bottom)};
-        if (c.result.result_rect.left >= c.result.result_rect.right ||
-            c.result.result_rect.top >= c.result.result_rect.bottom)
-            c.result.result_rect = PF_LRect{};
+        c.result.result_rect = clipRect(whole, req->rect);
     }
     *result = c.result;
     std::lock_guard<std::mutex> lock(frame.mutex);

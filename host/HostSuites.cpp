@@ -280,14 +280,9 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
         return kBadCallbackParamError;
 
     // The area, clipped to the world; null means the whole world.
-    PF_LRect r{0, 0, dst->width, dst->height};
-    if (area) {
-        r.left = std::max(r.left, area->left);
-        r.top = std::max(r.top, area->top);
-        r.right = std::min(r.right, area->right);
-        r.bottom = std::min(r.bottom, area->bottom);
-    }
-    if (r.left >= r.right || r.top >= r.bottom)
+    const PF_LRect whole{0, 0, dst->width, dst->height};
+    const PF_LRect r = area ? clipRect(whole, *area) : whole;
+    if (isEmptyRect(r))
         return PF_Err_NONE;
 
     return iterateRows(r.bottom - r.top, host->iterateThreads_, [&](A_long row) -> PF_Err {

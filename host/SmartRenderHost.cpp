@@ -34,18 +34,6 @@ struct FrameSession {
 
 thread_local FrameSession* t_session = nullptr;
 
-// A length in pixels at the downsample, rounded up.
-A_long scaled(A_long n, PF_RationalScale ds) {
-    if (ds.den == 0 || ds.num <= 0)
-        return n;
-    const int64_t v = (static_cast<int64_t>(n) * ds.num + ds.den - 1) / ds.den;
-    return static_cast<A_long>(std::min<int64_t>(v, INT32_MAX));
-}
-
-bool isEmpty(const PF_LRect& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
 FrameSession* sessionFor(PF_ProgPtr effectRef) {
     FrameSession* s = t_session;
     return s && s->host == Callbacks::fromEffectRef(effectRef) ? s : nullptr;
@@ -71,7 +59,8 @@ World& downsampledArtwork(FrameSession& s) {
     const PF_RationalScale one{1, 1};
     const PF_RationalScale dx = full ? one : s.downsampleX;
     const PF_RationalScale dy = full ? one : s.downsampleY;
-    World& w = s.host->newWorld(src.depth(), scaled(src.width(), dx), scaled(src.height(), dy));
+    World& w = s.host->newWorld(src.depth(), scaledLength(src.width(), dx),
+                                scaledLength(src.height(), dy));
     if (src.width() > 0 && src.height() > 0) {
         switch (src.depth()) {
             case Depth::Bits8:
@@ -245,7 +234,7 @@ FrameResult renderFrame(Host& host, const FrameRequest& request, FrameResult* re
     if (result.preRenderError != PF_Err_NONE)
         return result;
     session.resultRect = preOutput.result_rect;
-    if (isEmpty(session.resultRect))
+    if (isEmptyRect(session.resultRect))
         session.resultRect = PF_LRect{0, 0, 0, 0};
     result.resultRect = session.resultRect;
 

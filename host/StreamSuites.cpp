@@ -21,14 +21,19 @@ FrameHost* frameHost() {
     return host ? &host->frame() : nullptr;
 }
 
-// A live stream record behind a handle, or null.
-StreamRefRecord* liveRef(FrameHost& f, AEGP_StreamRefH h) {
+// The live record of `records` behind a handle, or null.
+template <typename Handle, typename Record>
+Record* liveRecord(FrameHost& f, std::deque<Record>& records, Handle h) {
     std::lock_guard<std::mutex> lock(f.mutex);
-    // Newest first: the references in use are the recent ones
-    for (auto it = f.streamRefs.rbegin(); it != f.streamRefs.rend(); ++it)
-        if (reinterpret_cast<AEGP_StreamRefH>(&*it) == h)
+    // Newest first: the records in use are the recent ones
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (reinterpret_cast<Handle>(&*it) == h)
             return it->live ? &*it : nullptr;
     return nullptr;
+}
+
+StreamRefRecord* liveRef(FrameHost& f, AEGP_StreamRefH h) {
+    return liveRecord(f, f.streamRefs, h);
 }
 
 AEGP_StreamRefH newRef(FrameHost& f, const Stream* stream) {
@@ -39,22 +44,7 @@ AEGP_StreamRefH newRef(FrameHost& f, const Stream* stream) {
 }
 
 OutlineRecord* liveOutline(FrameHost& f, AEGP_MaskOutlineValH h) {
-    std::lock_guard<std::mutex> lock(f.mutex);
-    for (auto it = f.outlines.rbegin(); it != f.outlines.rend(); ++it)
-        if (reinterpret_cast<AEGP_MaskOutlineValH>(&*it) == h)
-            return it->live ? &*it : nullptr;
-    return nullptr;
-}
-
-// Whether `layer` is a layer of the project.
-bool knownLayer(const Project& p, const Layer* layer) {
-    if (layer && layer == p.effectLayer)
-        return true;
-    for (const auto& comp : p.compositions)
-        for (const auto& l : comp->layers)
-            if (l.get() == layer)
-                return true;
-    return false;
+    return liveRecord(f, f.outlines, h);
 }
 
 // The head of every suite call: the current host and the injected fault of
@@ -82,8 +72,8 @@ A_Err getNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layer, AEGP_StreamRefH*
         return *err;
     if (fault.nullResult)
         return A_Err_NONE;
-    const Layer* l = reinterpret_cast<const Layer*>(layer);
-    if (!knownLayer(Host::current()->project(), l))
+    const Layer* l = findLayer(Host::current()->project(), layer);
+    if (!l)
         return kBadCallbackParamError;
     *root = newRef(*f, &l->root);
     return A_Err_NONE;

@@ -1,6 +1,7 @@
 #include "host/World.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace host {
@@ -27,6 +28,23 @@ PF_PixelFormat pixelFormat(Depth depth) {
             return PF_PixelFormat_ARGB128;
     }
     return PF_PixelFormat_INVALID;
+}
+
+A_long scaledLength(A_long n, PF_RationalScale ds) {
+    if (ds.den == 0 || ds.num <= 0)
+        return n;
+    const int64_t v = (static_cast<int64_t>(n) * ds.num + ds.den - 1) / ds.den;
+    return static_cast<A_long>(std::min<int64_t>(v, INT32_MAX));
+}
+
+bool isEmptyRect(const PF_LRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+PF_LRect clipRect(const PF_LRect& a, const PF_LRect& b) {
+    const PF_LRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom)};
+    return isEmptyRect(r) ? PF_LRect{0, 0, 0, 0} : r;
 }
 
 World::World(Depth depth, A_long width, A_long height, A_long rowPadding) : depth_(depth) {

@@ -21,6 +21,15 @@ enum class Depth {
 std::size_t pixelBytes(Depth depth);
 PF_PixelFormat pixelFormat(Depth depth);
 
+// A length in pixels at the downsample, rounded up; an unusable scale leaves
+// it whole.
+[[nodiscard]] A_long scaledLength(A_long n, PF_RationalScale ds);
+
+[[nodiscard]] bool isEmptyRect(const PF_LRect& r);
+
+// The part of `a` inside `b`; all zero when they do not overlap.
+[[nodiscard]] PF_LRect clipRect(const PF_LRect& a, const PF_LRect& b);
+
 class World {
 public:
     // A world of width x height pixels, all channels zero. Each row carries

@@ -2,12 +2,16 @@
 
 #include "host/Frame.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace host::cli {
 
 namespace {
+
+// The job's scale as the host's downsample.
+PF_RationalScale downsampleOf(Rational scale) {
+    return {static_cast<A_long>(scale.num), static_cast<A_u_long>(scale.den)};
+}
 
 // Composition time of a frame, in units of 1 / fps.num seconds.
 A_long frameTime(const RenderJob& job, int frame) {
@@ -87,27 +91,24 @@ void setParamKeys(Host& host, const RenderJob& job) {
 void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_long outLeft,
               A_long outTop) {
     const std::size_t px = pixelBytes(out.depth);
-    const A_long x0 = std::max(left, outLeft);
-    const A_long x1 = std::min(left + world.width(), outLeft + A_long(out.width));
-    const A_long y0 = std::max(top, outTop);
-    const A_long y1 = std::min(top + world.height(), outTop + A_long(out.height));
-    if (x0 >= x1)
-        return;
-    for (A_long y = y0; y < y1; ++y) {
+    const PF_LRect r =
+        clipRect({left, top, left + world.width(), top + world.height()},
+                 {outLeft, outTop, outLeft + A_long(out.width), outTop + A_long(out.height)});
+    for (A_long y = r.top; y < r.bottom; ++y) {
         const auto* from = static_cast<const unsigned char*>(world.row(y - top)) +
-                           static_cast<std::size_t>(x0 - left) * px;
+                           static_cast<std::size_t>(r.left - left) * px;
         unsigned char* to = out.bytes.data() + (static_cast<std::size_t>(y - outTop) *
                                                     static_cast<std::size_t>(out.width) +
-                                                static_cast<std::size_t>(x0 - outLeft)) *
+                                                static_cast<std::size_t>(r.left - outLeft)) *
                                                    px;
-        std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * px);
+        std::memcpy(to, from, static_cast<std::size_t>(r.right - r.left) * px);
     }
 }
 
 }  // namespace
 
 int scaledSize(int size, Rational scale) {
-    return static_cast<int>((long(size) * scale.num + scale.den - 1) / scale.den);
+    return scaledLength(size, downsampleOf(scale));
 }
 
 std::string pluginErrorText(PF_Err err) {
@@ -166,8 +167,7 @@ Failure BuildProject(Host& host, const RenderJob& job) {
     s.timeScale = static_cast<A_u_long>(job.fps.num);
     s.timeStep = static_cast<A_long>(job.fps.den);
     s.currentTime = frameTime(job, job.firstFrame);
-    s.downsampleX =
-        s.downsampleY = {static_cast<A_long>(job.scale.num), static_cast<A_u_long>(job.scale.den)};
+    s.downsampleX = s.downsampleY = downsampleOf(job.scale);
     host.setIterateThreads(job.threads);
 
     // The composition, the shape layer the effect is applied to, and the
@@ -200,8 +200,7 @@ Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& ou
     request.time = frameTime(job, frame);
     request.timeStep = static_cast<A_long>(job.fps.den);
     request.timeScale = static_cast<A_u_long>(job.fps.num);
-    request.downsampleX = request.downsampleY = {static_cast<A_long>(job.scale.num),
-                                                 static_cast<A_u_long>(job.scale.den)};
+    request.downsampleX = request.downsampleY = downsampleOf(job.scale);
     request.depth = job.depth;
     request.region = PF_LRect{r.x, r.y, r.x + r.width, r.y + r.height};
     request.threads = job.threads;

@@ -20,19 +20,11 @@
 namespace {
 
 using gluvane_test::renderContext;
+using gluvane_test::sameBytes;
+using gluvane_test::sameRows;
 
 // The start of the tape: the torn start, fibres, shadows and the first bend.
 constexpr PF_LRect kRegion{40, 540, 360, 860};
-
-bool sameBytes(const host::World& a, const host::World& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.depth() != b.depth())
-        return false;
-    const std::size_t row = static_cast<std::size_t>(a.width()) * host::pixelBytes(a.depth());
-    for (A_long y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), row) != 0)
-            return false;
-    return true;
-}
 
 class PixelProperties : public gluvane_test::HostTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -105,15 +97,9 @@ TEST_P(PixelProperties, SameBytesWhenRenderedAsSeveralSmallerRequests) {
         for (int j = 0; j < 3; ++j) {
             const PF_LRect r{xs[i], ys[j], xs[i + 1], ys[j + 1]};
             auto tile = renderContext(host, *ctx, host::Depth::Float32, r, 3);
-            const std::size_t bytes =
-                static_cast<std::size_t>(r.right - r.left) * sizeof(PF_PixelFloat);
-            for (A_long y = r.top; y < r.bottom; ++y) {
-                const auto* whole =
-                    static_cast<const unsigned char*>(reference->row(y - kRegion.top)) +
-                    static_cast<std::size_t>(r.left - kRegion.left) * sizeof(PF_PixelFloat);
-                ASSERT_EQ(std::memcmp(tile->row(y - r.top), whole, bytes), 0)
-                    << "tile " << i << "," << j << " row " << y;
-            }
+            ASSERT_TRUE(sameRows(*tile, 0, 0, *reference, r.left - kRegion.left,
+                                 r.top - kRegion.top, r.right - r.left, r.bottom - r.top))
+                << "tile " << i << "," << j;
         }
 }
 

@@ -21,20 +21,7 @@ namespace {
 using gluvane::PARAM_ARTWORK_AMOUNT;
 using gluvane::PARAM_ARTWORK_LAYER;
 using gluvane::PARAM_HOLD_FRAMES;
-
-bool sameRows(const host::World& a, A_long ax, A_long ay, const host::World& b, A_long bx,
-              A_long by, A_long width, A_long height) {
-    const std::size_t px = host::pixelBytes(a.depth());
-    for (A_long y = 0; y < height; ++y) {
-        const auto* ra =
-            static_cast<const unsigned char*>(a.row(ay + y)) + static_cast<std::size_t>(ax) * px;
-        const auto* rb =
-            static_cast<const unsigned char*>(b.row(by + y)) + static_cast<std::size_t>(bx) * px;
-        if (std::memcmp(ra, rb, static_cast<std::size_t>(width) * px) != 0)
-            return false;
-    }
-    return true;
-}
+using gluvane_test::sameRows;
 
 // The tape along M 160 760 C 560 160 1360 1000 1760 320 on a 1920 x 1080
 // shape layer, at half resolution.
