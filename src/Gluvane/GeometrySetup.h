@@ -6,12 +6,24 @@
 #include "Gluvane/RenderContext.h"
 #include "Gluvane/model/util/Vec2.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace gluvane {
 
+// The output of a render, width x height pixels at the context's output
+// origin: the segment grid then indexes only what the pixels of that output
+// (and their drop-shadow points) can reach.
+struct OutputSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 // Builds the context's geometry from `points` and sets `valid` last. A
 // degenerate path leaves `valid` false and the geometry at its defaults.
-void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed);
+// Without `output` the grid indexes the whole path, which answers every
+// pixel alike.
+void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed,
+                   const OutputSize* output = nullptr);
 
 }  // namespace gluvane
