@@ -153,6 +153,15 @@ TEST(SegmentGridSearch, WindowedIndexFollowsTheFrameNotThePath) {
     compareFrame(pl, 20.0, corners, {0, 0}, 64, 48, {2, 3}, tally);
     EXPECT_EQ(tally.differ, 0);
     EXPECT_GT(tally.valid, 500);
+
+    // Segments that come into the frame from 1e40 pixels away: their
+    // computed distances are mostly rounding, and the answer keeps it
+    const Polyline loose = buildPolyline(
+        {{3, 40}, {1e40, -3e39}, {5.5, 7.5}, {60, 21}, {-2e38, 1e39}, {30, 30}}, false);
+    Tally looseTally;
+    compareFrame(loose, 20.0, corners, {0, 0}, 64, 48, {2, 3}, looseTally);
+    EXPECT_EQ(looseTally.differ, 0);
+    EXPECT_GT(looseTally.valid, 500);
 }
 
 }  // namespace

@@ -302,6 +302,9 @@ constexpr int kKeep = 16;
 // index cell below the reach.
 constexpr double kTargetList = 4.0;
 constexpr int kMaxHalvings = 6;
+// Most rounding of a listed segment's computed distances, pixels; the
+// bounds of the search allow for it.
+constexpr double kLooseRounding = 1e-4;
 
 // A visit kept by the query, with its layout mask.
 struct Kept {
@@ -407,6 +410,8 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
     spikeEntries_.shrink_to_fit();
     spikes_.clear();
     spikes_.shrink_to_fit();
+    loose_.clear();
+    loose_.shrink_to_fit();
     nx_ = ny_ = ixNx_ = ixNy_ = 0;
     if (line.points.size() < 2 || !(line.length > 0.0))
         return false;
@@ -513,6 +518,29 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     };
     std::vector<Box> spikeBoxes;
 
+    // Segments far from the origin in units of the distances asked: their
+    // computed distances may lie anywhere within the rounding of their
+    // coordinates, so no bound holds for them. They are loose: every query
+    // visits them. The others are listed by their boxes.
+    auto rounding = [&](size_t i) {
+        const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
+        return 1e-13 * std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+    };
+    auto listed = [&](size_t i) {
+        return rounding(i) <= kLooseRounding && touches(pl.points[i].pos, pl.points[i + 1].pos);
+    };
+    for (size_t i = 0; i < nseg; ++i) {
+        const double r = rounding(i);
+        if (!(r <= kLooseRounding)) {
+            const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
+            const Vec2 grow{r, r};
+            const Vec2 blo{std::min(a.x, b.x), std::min(a.y, b.y)};
+            const Vec2 bhi{std::max(a.x, b.x), std::max(a.y, b.y)};
+            if (!std::isfinite(r) || touches(blo - grow, bhi + grow))
+                loose_.push_back(static_cast<int32_t>(i));
+        }
+    }
+
     // Spikes: sharp ends, and segments too short for a direction of their
     // own, whose region reaches into the window
     for (size_t k = 0; k < nseg; ++k) {
@@ -520,6 +548,8 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
         const Vec2 P0 = pl.points[k].pos, P1 = pl.points[k + 1].pos;
         const Vec2 e = P1 - P0;
         const bool tiny = !(dot(e, e) > 1e-12);
+        if (!(rounding(k) <= kLooseRounding))
+            continue;
         for (int end = 0; end < 2; ++end) {
             const Vec2 join = end == 0 ? sg.joinIn : sg.joinOut;
             const double jl = len(join);
@@ -579,7 +609,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
                        static_cast<int32_t>(axisCells(extent.y, c))};
         int64_t total = 0;
         for (size_t i = 0; i < nseg && total <= limit; ++i)
-            if (touches(pl.points[i].pos, pl.points[i + 1].pos))
+            if (listed(i))
                 total += l.boxOf(pl, i).count();
         for (size_t i = 0; i < spikeBoxes.size() && total <= limit; ++i)
             total += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
@@ -596,7 +626,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
                        static_cast<int32_t>(axisCells(extent.y, cell))};
         int64_t total = 0, occupied = 0;
         for (size_t i = 0; i < nseg; ++i) {
-            if (!touches(pl.points[i].pos, pl.points[i + 1].pos))
+            if (!listed(i))
                 continue;
             const CellBox b = l.boxOf(pl, i);
             total += b.count();
@@ -667,7 +697,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     };
     fill(
         ixStart_, ixEntries_, nseg, [&](size_t i) { return l.boxOf(pl, i); },
-        [&](size_t i) { return touches(pl.points[i].pos, pl.points[i + 1].pos); });
+        [&](size_t i) { return listed(i); });
     fill(
         spikeStart_, spikeEntries_, spikes_.size(),
         [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); },
@@ -685,6 +715,7 @@ SegmentGrid::IndexStats SegmentGrid::indexStats() const {
     st.entries = ixEntries_.size();
     st.spikes = spikes_.size();
     st.spikeEntries = spikeEntries_.size();
+    st.loose = loose_.size();
     return st;
 }
 
@@ -830,7 +861,9 @@ Sample SegmentGrid::sample(double x, double y) const {
         }
     };
 
-    // Spikes of the point's own cell
+    // Loose segments, then the spikes of the point's own cell
+    for (int32_t k : loose_)
+        consider(k);
     const int32_t fx = clampedCell((x - ixOrigin_.x) / ixCell_, ixNx_ - 1);
     const int32_t fy = clampedCell((y - ixOrigin_.y) / ixCell_, ixNy_ - 1);
     const size_t nx = static_cast<size_t>(ixNx_);
@@ -846,7 +879,7 @@ Sample SegmentGrid::sample(double x, double y) const {
     // Rings of cells outward; a segment is skipped when its box lies too far
     // for it to come below the threshold
     const double slack = ixSlack_;
-    const double pointSlack = 1e-12 * (std::abs(x) + std::abs(y)) + 1e-12;
+    const double pointSlack = 1e-12 * (std::abs(x) + std::abs(y)) + 2.0 * kLooseRounding;
     const double outside = ixWhole_ ? std::numeric_limits<double>::infinity()
                                     : ixReachOut_ * (1.0 - 1e-9) -
                                           1e-9 * (std::abs(queryLo_.x) + std::abs(queryLo_.y) +
@@ -895,7 +928,7 @@ Sample SegmentGrid::sample(double x, double y) const {
             rho = std::min(rho, y - (ixOrigin_.y + r0 * ixCell_));
         if (r1 < ixNy_ - 1)
             rho = std::min(rho, (ixOrigin_.y + (r1 + 1) * ixCell_) - y);
-        rho = std::min(rho * (1.0 - 1e-9) - slack, outside);
+        rho = std::min(rho * (1.0 - 1e-9) - slack - 2.0 * kLooseRounding, outside);
         const double lb = std::min(kGentle * rho, width);
         const bool all = c0 <= 0 && r0 <= 0 && c1 >= ixNx_ - 1 && r1 >= ixNy_ - 1;
         if (all || (lb > 0.0 && lb * lb > thr))

@@ -104,6 +104,7 @@ public:
         std::size_t entries = 0;
         std::size_t spikes = 0;
         std::size_t spikeEntries = 0;
+        std::size_t loose = 0;
     };
     [[nodiscard]] IndexStats indexStats() const;
 
@@ -159,6 +160,7 @@ private:
     std::vector<uint32_t> spikeStart_;
     std::vector<int32_t> spikeEntries_;
     std::vector<Spike> spikes_;
+    std::vector<int32_t> loose_;  // segments every query visits
 };
 
 }  // namespace gluvane
