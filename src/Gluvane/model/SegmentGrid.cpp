@@ -300,8 +300,8 @@ constexpr double kGentle = 0.99;
 constexpr int kKeep = 16;
 // Target of segments per occupied index cell, and most halvings of the
 // index cell below the reach.
-constexpr double kTargetList = 4.0;
-constexpr int kMaxHalvings = 6;
+constexpr double kTargetList = 8.0;
+constexpr int kMaxHalvings = 4;
 // Most rounding of a listed segment's computed distances, pixels; the
 // bounds of the search allow for it.
 constexpr double kLooseRounding = 1e-4;
@@ -355,13 +355,15 @@ inline int32_t lowBit(uint32_t m) {
     return i;
 }
 
-// Whether point q lies in spike sp (with the slack built into it).
-inline bool inSpike(const SegmentGrid::Spike& sp, Vec2 q, const Polyline& pl) {
+// Whether point q lies in spike sp (with the slack built into it) no farther
+// across than `across`.
+inline bool inSpike(const SegmentGrid::Spike& sp, Vec2 q, const Polyline& pl, double across) {
     const Vec2 rel = q - sp.end;
+    const double b = std::abs(cross(sp.out, rel));
+    if (b > sp.across || b > across)
+        return false;
     const double a = dot(sp.out, rel);
     if (a < -sp.back || a > sp.along)
-        return false;
-    if (std::abs(cross(sp.out, rel)) > sp.across)
         return false;
     // Within the segment's wedge, with a pixel's slack
     const size_t k = static_cast<size_t>(sp.seg);
@@ -861,20 +863,12 @@ Sample SegmentGrid::sample(double x, double y) const {
         }
     };
 
-    // Loose segments, then the spikes of the point's own cell
+    // Loose segments first
     for (int32_t k : loose_)
         consider(k);
     const int32_t fx = clampedCell((x - ixOrigin_.x) / ixCell_, ixNx_ - 1);
     const int32_t fy = clampedCell((y - ixOrigin_.y) / ixCell_, ixNy_ - 1);
     const size_t nx = static_cast<size_t>(ixNx_);
-    {
-        const size_t c = static_cast<size_t>(fy) * nx + static_cast<size_t>(fx);
-        for (uint32_t i = spikeStart_[c]; i < spikeStart_[c + 1]; ++i) {
-            const Spike& sp = spikes_[static_cast<size_t>(spikeEntries_[i])];
-            if (inSpike(sp, p, pl))
-                consider(sp.seg);
-        }
-    }
 
     // Rings of cells outward; a segment is skipped when its box lies too far
     // for it to come below the threshold
@@ -899,10 +893,23 @@ Sample SegmentGrid::sample(double x, double y) const {
             consider(k);
         }
     };
+    // The spikes of the point's own cell, right after that cell: a spike's
+    // line distance is at least its distance across, so most fail against
+    // the threshold
+    auto scanSpikes = [&]() {
+        const size_t c = static_cast<size_t>(fy) * nx + static_cast<size_t>(fx);
+        const double across = std::sqrt(thr) + 2.0 * kLooseRounding;
+        for (uint32_t i = spikeStart_[c]; i < spikeStart_[c + 1]; ++i) {
+            const Spike& sp = spikes_[static_cast<size_t>(spikeEntries_[i])];
+            if (inSpike(sp, p, pl, across))
+                consider(sp.seg);
+        }
+    };
     for (int32_t r = 0;; ++r) {
         const int32_t c0 = fx - r, c1 = fx + r, r0 = fy - r, r1 = fy + r;
         if (r == 0) {
             scanList(fx, fy);
+            scanSpikes();
         } else {
             for (int32_t c = std::max(c0, 0); c <= std::min(c1, ixNx_ - 1); ++c) {
                 if (r0 >= 0)
