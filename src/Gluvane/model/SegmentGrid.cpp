@@ -301,7 +301,10 @@ constexpr int kKeep = 16;
 // Target of segments per occupied index cell, and most halvings of the
 // index cell below the reach.
 constexpr double kTargetList = 8.0;
-constexpr int kMaxHalvings = 4;
+constexpr int kMaxHalvings = 6;
+// A list at least this long is first searched for its nearest box, which
+// is visited ahead of the others to lower the threshold early.
+constexpr uint32_t kSeedList = 16;
 // Most rounding of a listed segment's computed distances, pixels; the
 // bounds of the search allow for it.
 constexpr double kLooseRounding = 1e-4;
@@ -357,7 +360,7 @@ inline int32_t lowBit(uint32_t m) {
 
 // Whether point q lies in spike sp (with the slack built into it) no farther
 // across than `across`.
-inline bool inSpike(const SegmentGrid::Spike& sp, Vec2 q, const Polyline& pl, double across) {
+inline bool inSpike(const SegmentGrid::Spike& sp, Vec2 q, double across) {
     const Vec2 rel = q - sp.end;
     const double b = std::abs(cross(sp.out, rel));
     if (b > sp.across || b > across)
@@ -365,12 +368,9 @@ inline bool inSpike(const SegmentGrid::Spike& sp, Vec2 q, const Polyline& pl, do
     const double a = dot(sp.out, rel);
     if (a < -sp.back || a > sp.along)
         return false;
-    // Within the segment's wedge, with a pixel's slack
-    const size_t k = static_cast<size_t>(sp.seg);
-    const SegInfo& sg = pl.segs[k];
-    const Vec2 P0 = pl.points[k].pos, P1 = pl.points[k + 1].pos;
-    const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
-    return dot(sg.joinIn, q - P0) >= -l0 && dot(sg.joinOut, q - P1) <= l1;
+    // Within the segment's wedge: the very test of its visit, so that a point
+    // outside it gets the true distance from the visit
+    return dot(sp.joinIn, q - sp.p0) >= 0.0 && dot(sp.joinOut, q - sp.p1) <= 0.0;
 }
 
 // Axis-aligned box of a convex polygon clipped by dot(n, q) <= c.
@@ -406,6 +406,8 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
     ixStart_.shrink_to_fit();
     ixEntries_.clear();
     ixEntries_.shrink_to_fit();
+    ixContent_.clear();
+    ixContent_.shrink_to_fit();
     spikeStart_.clear();
     spikeStart_.shrink_to_fit();
     spikeEntries_.clear();
@@ -562,6 +564,10 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
                 break;
             Spike sp;
             sp.seg = static_cast<int32_t>(k);
+            sp.p0 = P0;
+            sp.p1 = P1;
+            sp.joinIn = sg.joinIn;
+            sp.joinOut = sg.joinOut;
             sp.end = end == 0 ? P0 : P1;
             sp.out = end == 0 ? -sg.dir : sg.dir;
             sp.across = width + 1.0;
@@ -606,19 +612,21 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     // more than a few segments each, within the cell and entry limits
     const Vec2 extent = whi - wlo;
     auto cellsAt = [&](double c) { return axisCells(extent.x, c) * axisCells(extent.y, c); };
-    auto entriesAt = [&](double c, int64_t limit) {
+    // Whether the segment entries, and the spike entries, each stay
+    // within the entry limit
+    auto entriesFit = [&](double c) {
         const Layout l{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
                        static_cast<int32_t>(axisCells(extent.y, c))};
-        int64_t total = 0;
-        for (size_t i = 0; i < nseg && total <= limit; ++i)
+        int64_t plain = 0, spiked = 0;
+        for (size_t i = 0; i < nseg && plain <= kMaxEntries; ++i)
             if (listed(i))
-                total += l.boxOf(pl, i).count();
-        for (size_t i = 0; i < spikeBoxes.size() && total <= limit; ++i)
-            total += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
-        return total;
+                plain += l.boxOf(pl, i).count();
+        for (size_t i = 0; i < spikeBoxes.size() && spiked <= kMaxEntries; ++i)
+            spiked += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
+        return plain <= kMaxEntries && spiked <= kMaxEntries;
     };
     double cell = reach_;
-    while (cellsAt(cell) > kMaxCells || entriesAt(cell, kMaxEntries) > kMaxEntries)
+    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
         cell *= 2.0;
     {
         // Mean list length of the occupied cells at this side
@@ -644,7 +652,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
         for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
             const double half = cell * 0.5;
-            if (cellsAt(half) > kMaxCells || entriesAt(half, kMaxEntries) > kMaxEntries)
+            if (cellsAt(half) > kMaxCells || !entriesFit(half))
                 break;
             cell = half;
             mean *= 0.5;
@@ -700,6 +708,35 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     fill(
         ixStart_, ixEntries_, nseg, [&](size_t i) { return l.boxOf(pl, i); },
         [&](size_t i) { return listed(i); });
+    // Each cell's content: the part of its listed segments' boxes within it,
+    // rounded outward to floats
+    ixContent_.assign(ncell * 4, 0.0f);
+    for (size_t ci = 0; ci < ncell; ++ci) {
+        if (ixStart_[ci] == ixStart_[ci + 1])
+            continue;
+        const double cx0 = ixOrigin_.x + static_cast<double>(ci % nx) * ixCell_;
+        const double cy0 = ixOrigin_.y + static_cast<double>(ci / nx) * ixCell_;
+        double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
+        for (uint32_t i = ixStart_[ci]; i < ixStart_[ci + 1]; ++i) {
+            const size_t k = static_cast<size_t>(ixEntries_[i]);
+            const Vec2 a = pl.points[k].pos, b = pl.points[k + 1].pos;
+            lx = std::min(lx, std::min(a.x, b.x));
+            ly = std::min(ly, std::min(a.y, b.y));
+            hx = std::max(hx, std::max(a.x, b.x));
+            hy = std::max(hy, std::max(a.y, b.y));
+        }
+        // Within the cell, with a margin for the cell's own rounding
+        const double m = ixSlack_ + ixCell_ * 1e-6;
+        lx = std::max(lx, cx0 - m);
+        ly = std::max(ly, cy0 - m);
+        hx = std::min(hx, cx0 + ixCell_ + m);
+        hy = std::min(hy, cy0 + ixCell_ + m);
+        float* box = &ixContent_[ci * 4];
+        box[0] = std::nextafter(static_cast<float>(lx), -std::numeric_limits<float>::infinity());
+        box[1] = std::nextafter(static_cast<float>(ly), -std::numeric_limits<float>::infinity());
+        box[2] = std::nextafter(static_cast<float>(hx), std::numeric_limits<float>::infinity());
+        box[3] = std::nextafter(static_cast<float>(hy), std::numeric_limits<float>::infinity());
+    }
     fill(
         spikeStart_, spikeEntries_, spikes_.size(),
         [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); },
@@ -878,19 +915,62 @@ Sample SegmentGrid::sample(double x, double y) const {
                                     : ixReachOut_ * (1.0 - 1e-9) -
                                           1e-9 * (std::abs(queryLo_.x) + std::abs(queryLo_.y) +
                                                   std::abs(queryHi_.x) + std::abs(queryHi_.y));
+    // A box at a distance of at least `skip` holds no segment below the
+    // threshold: kGentle * distance (less the rounding) is then at least
+    // sqrt(thr)
+    double skip2 = 0.0;
+    auto setSkip = [&]() {
+        const double skip = (std::sqrt(thr) / kGentle + pointSlack) / (1.0 - 1e-9);
+        skip2 = skip * skip * (1.0 + 1e-12);
+    };
+    setSkip();
+    auto boxDist2 = [&](double lx, double ly, double hx, double hy) {
+        const double dx = std::max({lx - x, x - hx, 0.0});
+        const double dy = std::max({ly - y, y - hy, 0.0});
+        return dx * dx + dy * dy;
+    };
     auto scanList = [&](int32_t c, int32_t r) {
         const size_t cell = static_cast<size_t>(r) * nx + static_cast<size_t>(c);
+        if (ixStart_[cell] == ixStart_[cell + 1])
+            return;
+        const float* box = &ixContent_[cell * 4];
+        if (boxDist2(box[0], box[1], box[2], box[3]) >= skip2)
+            return;
+        for (uint32_t i = ixStart_[cell]; i < ixStart_[cell + 1]; ++i) {
+            const int32_t k = ixEntries_[i];
+            const Vec2 a = pl.points[static_cast<size_t>(k)].pos;
+            const Vec2 b = pl.points[static_cast<size_t>(k) + 1].pos;
+            if (boxDist2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                         std::max(a.y, b.y)) >= skip2)
+                continue;
+            const double before = thr;
+            consider(k);
+            if (thr != before)
+                setSkip();
+        }
+    };
+    // In a long list, the segment of the nearest box first
+    auto seedList = [&](int32_t c, int32_t r) {
+        const size_t cell = static_cast<size_t>(r) * nx + static_cast<size_t>(c);
+        if (ixStart_[cell + 1] - ixStart_[cell] < kSeedList)
+            return;
+        double nearest = std::numeric_limits<double>::infinity();
+        int32_t seed = -1;
         for (uint32_t i = ixStart_[cell]; i < ixStart_[cell + 1]; ++i) {
             const int32_t k = ixEntries_[i];
             const Vec2 a = pl.points[static_cast<size_t>(k)].pos;
             const Vec2 b = pl.points[static_cast<size_t>(k) + 1].pos;
             const double dx = std::max({std::min(a.x, b.x) - x, x - std::max(a.x, b.x), 0.0});
             const double dy = std::max({std::min(a.y, b.y) - y, y - std::max(a.y, b.y), 0.0});
-            const double bd = std::sqrt(dx * dx + dy * dy) * (1.0 - 1e-9) - pointSlack;
-            const double lb = std::min(kGentle * bd, width);
-            if (lb > 0.0 && lb * lb >= thr)
-                continue;
-            consider(k);
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < nearest) {
+                nearest = d2;
+                seed = k;
+            }
+        }
+        if (seed >= 0) {
+            consider(seed);
+            setSkip();
         }
     };
     // The spikes of the point's own cell, right after that cell: a spike's
@@ -901,13 +981,15 @@ Sample SegmentGrid::sample(double x, double y) const {
         const double across = std::sqrt(thr) + 2.0 * kLooseRounding;
         for (uint32_t i = spikeStart_[c]; i < spikeStart_[c + 1]; ++i) {
             const Spike& sp = spikes_[static_cast<size_t>(spikeEntries_[i])];
-            if (inSpike(sp, p, pl, across))
+            if (inSpike(sp, p, across))
                 consider(sp.seg);
         }
+        setSkip();
     };
     for (int32_t r = 0;; ++r) {
         const int32_t c0 = fx - r, c1 = fx + r, r0 = fy - r, r1 = fy + r;
         if (r == 0) {
+            seedList(fx, fy);
             scanList(fx, fy);
             scanSpikes();
         } else {

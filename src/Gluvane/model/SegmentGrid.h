@@ -111,12 +111,13 @@ public:
     // The region beyond a sharp end of a segment where its in-wedge distance
     // (the line distance) can lie below its true distance and within reach;
     // `a` runs outward from the end along `out`, the region holds where
-    // -back <= a <= `along` and |across| <= `across`, on the wedge's side of
-    // `join`.
+    // -back <= a <= `along` and |across| <= `across`, within the segment's
+    // wedge.
     struct Spike {
         Vec2 end;
         Vec2 out;
-        Vec2 join;  // dot(join, p - end) <= 0 within the segment's wedge
+        Vec2 p0, p1;           // the segment's end points
+        Vec2 joinIn, joinOut;  // and its join vectors, for the wedge test
         double along = 0.0;
         double back = 1.0;  // the region starts at a = -back
         double across = 0.0;
@@ -157,6 +158,7 @@ private:
     double ixSlack_ = 0.0;     // rounding allowance of the cell borders
     std::vector<uint32_t> ixStart_;
     std::vector<int32_t> ixEntries_;
+    std::vector<float> ixContent_;  // per cell: box of its listed segments within it
     std::vector<uint32_t> spikeStart_;
     std::vector<int32_t> spikeEntries_;
     std::vector<Spike> spikes_;
