@@ -103,7 +103,7 @@ TEST(GridWindow, FramesAsTheWholePathGridGivesThem) {
         ASSERT_EQ(whole->valid, windowed->valid);
         if (!whole->valid)
             continue;
-        EXPECT_EQ(windowed->grid.entryCount(), 0u);  // no layout cells filled
+        EXPECT_LE(windowed->grid.entryCount(), whole->grid.entryCount());
         auto a = renderContext(h, *whole, host::Depth::Float32, c.rect, 4);
         auto b = renderContext(h, *windowed, host::Depth::Float32, c.rect, 4);
         ASSERT_TRUE(a && b);

@@ -85,8 +85,9 @@ struct Tally {
 };
 
 // Every pixel centre of a w x h frame at `origin`, and the same moved by
-// `shift`, asked of the full grid's outward query, a windowed grid's and
-// the literal scan.
+// `shift`, asked of the full grid's outward query, a windowed grid's (and
+// its sample, literal where its block holds few visits) and the literal
+// scan.
 void compareFrame(const Polyline& pl, double reach, const GridCorners& corners, Vec2 origin, int w,
                   int h, Vec2 shift, Tally& tally) {
     SegmentGrid full, windowed;
@@ -100,11 +101,12 @@ void compareFrame(const Polyline& pl, double reach, const GridCorners& corners, 
             for (const Vec2 s : {Vec2{0, 0}, shift}) {
                 const Vec2 p = Vec2{x + 0.5, y + 0.5} + origin - s;
                 const Sample ref = full.sampleLiteral(p.x, p.y);
-                const Sample a = full.sample(p.x, p.y);
-                const Sample b = windowed.sample(p.x, p.y);
+                const Sample a = full.sampleOutward(p.x, p.y);
+                const Sample b = windowed.sampleOutward(p.x, p.y);
                 ++tally.compared;
                 tally.valid += ref.valid;
-                if (!sameSample(ref, a) || !sameSample(ref, b)) {
+                if (!sameSample(ref, a) || !sameSample(ref, b) ||
+                    !sameSample(ref, windowed.sample(p.x, p.y))) {
                     ++tally.differ;
                     if (tally.differ <= 5)
                         ADD_FAILURE() << "pixel (" << p.x << ", " << p.y << "): literal seg "

@@ -305,6 +305,10 @@ constexpr int kMaxHalvings = 6;
 // A list at least this long is first searched for its nearest box, which
 // is visited ahead of the others to lower the threshold early.
 constexpr uint32_t kSeedList = 16;
+// Most visits of a 3 x 3 block that the query scans literally, and the
+// largest layout cell, in reaches, whose cells a windowed grid fills.
+constexpr uint32_t kLiteralVisits = 48;
+constexpr double kLiteralCells = 4.0;
 // Most rounding of a listed segment's computed distances, pixels; the
 // bounds of the search allow for it.
 constexpr double kLooseRounding = 1e-4;
@@ -402,6 +406,9 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
     cellStart_.shrink_to_fit();
     entries_.clear();
     entries_.shrink_to_fit();
+    blockVisits_.clear();
+    blockVisits_.shrink_to_fit();
+    litC0_ = litR0_ = litNx_ = litNy_ = 0;
     ixStart_.clear();
     ixStart_.shrink_to_fit();
     ixEntries_.clear();
@@ -447,17 +454,31 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
     return true;
 }
 
-void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& corners) {
-    if (!layOut(line, reach, corners))
-        return;
+void SegmentGrid::fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    const Polyline& line = *line_;
     const size_t nseg = segmentCount(line);
     const Layout layout{origin_, cell_, nx_, ny_};
-    const size_t nx = static_cast<size_t>(nx_);
+    litC0_ = c0;
+    litR0_ = r0;
+    litNx_ = c1 - c0 + 1;
+    litNy_ = r1 - r0 + 1;
+    const size_t nx = static_cast<size_t>(litNx_);
+    // The cells of segment i's box within the filled rectangle, relative to it
+    auto within = [&](size_t i, CellBox& b) {
+        b = layout.boxOf(line, i);
+        b.c0 = std::max(b.c0, c0) - c0;
+        b.c1 = std::min(b.c1, c1) - c0;
+        b.r0 = std::max(b.r0, r0) - r0;
+        b.r1 = std::min(b.r1, r1) - r0;
+        return b.c0 <= b.c1 && b.r0 <= b.r1;
+    };
 
     // Count each cell's entries, then turn the counts into start offsets
-    cellStart_.assign(cellCount() + 1, 0u);
+    cellStart_.assign(nx * static_cast<size_t>(litNy_) + 1, 0u);
+    CellBox b{};
     for (size_t i = 0; i < nseg; ++i) {
-        const CellBox b = layout.boxOf(line, i);
+        if (!within(i, b))
+            continue;
         for (int32_t r = b.r0; r <= b.r1; ++r)
             for (int32_t c = b.c0; c <= b.c1; ++c)
                 ++cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
@@ -470,7 +491,8 @@ void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& c
     // cell ahead
     entries_.resize(cellStart_.back());
     for (size_t i = 0; i < nseg; ++i) {
-        const CellBox b = layout.boxOf(line, i);
+        if (!within(i, b))
+            continue;
         for (int32_t r = b.r0; r <= b.r1; ++r)
             for (int32_t c = b.c0; c <= b.c1; ++c)
                 entries_[cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
@@ -480,14 +502,40 @@ void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& c
         cellStart_[k] = cellStart_[k - 1];
     cellStart_[0] = 0u;
 
+    // Visits of each cell's 3 x 3 scan, for the choice of the literal scan
+    blockVisits_.assign(nx * static_cast<size_t>(litNy_), 0u);
+    for (int32_t r = 0; r < litNy_; ++r)
+        for (int32_t c = 0; c < litNx_; ++c) {
+            uint32_t sum = 0;
+            for (int32_t dr = -1; dr <= 1; ++dr)
+                for (int32_t dc = -1; dc <= 1; ++dc)
+                    sum += static_cast<uint32_t>(segmentsIn(c0 + c + dc, r0 + r + dr).size());
+            blockVisits_[static_cast<size_t>(r) * nx + static_cast<size_t>(c)] = sum;
+        }
+}
+
+void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& corners) {
+    if (!layOut(line, reach, corners))
+        return;
+    fillLayout(0, 0, nx_ - 1, ny_ - 1);
     // The search index over the whole window
     buildIndex(origin_, line.bboxMax + Vec2{reach_, reach_});
 }
 
 void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorners& corners,
                               Vec2 lo, Vec2 hi) {
-    if (layOut(line, reach, corners))
-        buildIndex(lo, hi);
+    if (!layOut(line, reach, corners))
+        return;
+    // The layout cells of the queries' blocks, when they are few: a query
+    // whose block holds few visits scans them literally
+    if (cell_ <= kLiteralCells * reach_ && lo.x <= hi.x && lo.y <= hi.y) {
+        const int32_t c0 = std::max(0, clampedCell((lo.x - origin_.x) / cell_, nx_ - 1) - 1);
+        const int32_t c1 = std::min(nx_ - 1, clampedCell((hi.x - origin_.x) / cell_, nx_ - 1) + 1);
+        const int32_t r0 = std::max(0, clampedCell((lo.y - origin_.y) / cell_, ny_ - 1) - 1);
+        const int32_t r1 = std::min(ny_ - 1, clampedCell((hi.y - origin_.y) / cell_, ny_ - 1) + 1);
+        fillLayout(c0, r0, c1, r1);
+    }
+    buildIndex(lo, hi);
 }
 
 void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
@@ -708,8 +756,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     fill(
         ixStart_, ixEntries_, nseg, [&](size_t i) { return l.boxOf(pl, i); },
         [&](size_t i) { return listed(i); });
-    // Each cell's content: the part of its listed segments' boxes within it,
-    // rounded outward to floats
+    // Each cell's content: the part of its listed segments' boxes within it
     ixContent_.assign(ncell * 4, 0.0f);
     for (size_t ci = 0; ci < ncell; ++ci) {
         if (ixStart_[ci] == ixStart_[ci + 1])
@@ -732,10 +779,27 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
         hx = std::min(hx, cx0 + ixCell_ + m);
         hy = std::min(hy, cy0 + ixCell_ + m);
         float* box = &ixContent_[ci * 4];
-        box[0] = std::nextafter(static_cast<float>(lx), -std::numeric_limits<float>::infinity());
-        box[1] = std::nextafter(static_cast<float>(ly), -std::numeric_limits<float>::infinity());
-        box[2] = std::nextafter(static_cast<float>(hx), std::numeric_limits<float>::infinity());
-        box[3] = std::nextafter(static_cast<float>(hy), std::numeric_limits<float>::infinity());
+        // Rounded to floats outward: the margin exceeds a float's rounding
+        constexpr double kFloatTop = 1e38;
+        constexpr float kInfF = std::numeric_limits<float>::infinity();
+        auto below = [&](double v) {
+            if (v > kFloatTop)
+                return std::numeric_limits<float>::max();
+            if (!(v > -kFloatTop))
+                return -kInfF;
+            return static_cast<float>(v - (std::abs(v) * 1e-6 + 1e-3));
+        };
+        auto above = [&](double v) {
+            if (v < -kFloatTop)
+                return -std::numeric_limits<float>::max();
+            if (!(v < kFloatTop))
+                return kInfF;
+            return static_cast<float>(v + (std::abs(v) * 1e-6 + 1e-3));
+        };
+        box[0] = below(lx);
+        box[1] = below(ly);
+        box[2] = above(hx);
+        box[3] = above(hy);
     }
     fill(
         spikeStart_, spikeEntries_, spikes_.size(),
@@ -759,9 +823,12 @@ SegmentGrid::IndexStats SegmentGrid::indexStats() const {
 }
 
 CellSegments SegmentGrid::segmentsIn(int32_t col, int32_t row) const {
-    if (col < 0 || col >= nx_ || row < 0 || row >= ny_ || cellStart_.empty())
+    col -= litC0_;
+    row -= litR0_;
+    if (col < 0 || col >= litNx_ || row < 0 || row >= litNy_)
         return {};
-    const size_t k = static_cast<size_t>(row) * static_cast<size_t>(nx_) + static_cast<size_t>(col);
+    const size_t k =
+        static_cast<size_t>(row) * static_cast<size_t>(litNx_) + static_cast<size_t>(col);
     const int32_t* data = entries_.data();
     return {data + cellStart_[k], data + cellStart_[k + 1]};
 }
@@ -773,19 +840,29 @@ bool SegmentGrid::inWindow(double x, double y) const {
            y <= line_->bboxMax.y + reach_;
 }
 
+bool SegmentGrid::filled(int32_t cx, int32_t cy) const {
+    // The block's cells that lie in the grid are all filled
+    return std::max(cx - 1, 0) >= litC0_ && std::min(cx + 1, nx_ - 1) < litC0_ + litNx_ &&
+           std::max(cy - 1, 0) >= litR0_ && std::min(cy + 1, ny_ - 1) < litR0_ + litNy_;
+}
+
 Sample SegmentGrid::sampleLiteral(double x, double y) const {
     // Outside the window, or nothing to query
     if (!inWindow(x, y))
         return Sample{};
-    if (cellStart_.empty())
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    if (!filled(cx, cy))
         return replayAll(x, y);
+    return scanBlock(x, y, cx, cy);
+}
+
+Sample SegmentGrid::scanBlock(double x, double y, int32_t cx, int32_t cy) const {
     const Polyline& pl = *line_;
     const Vec2 p{x, y};
 
     // Scan the 3x3 block of cells around the point's cell, rows outer,
     // columns inner, lists in order
-    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
-    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
     Scan scan;
     scan.best = reach_ * reach_;
     for (int32_t r = cy - 1; r <= cy + 1; ++r)
@@ -827,6 +904,19 @@ Sample SegmentGrid::replayAll(double x, double y) const {
 }
 
 Sample SegmentGrid::sample(double x, double y) const {
+    if (!inWindow(x, y))
+        return Sample{};
+    // A block of few visits is scanned as it stands
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    if (filled(cx, cy) &&
+        blockVisits_[static_cast<size_t>(cy - litR0_) * static_cast<size_t>(litNx_) +
+                     static_cast<size_t>(cx - litC0_)] <= kLiteralVisits)
+        return scanBlock(x, y, cx, cy);
+    return sampleOutward(x, y);
+}
+
+Sample SegmentGrid::sampleOutward(double x, double y) const {
     if (!inWindow(x, y))
         return Sample{};
     if (!(x >= queryLo_.x && y >= queryLo_.y && x <= queryHi_.x && y <= queryHi_.y) || ixNx_ == 0)

@@ -71,9 +71,13 @@ public:
                      Vec2 hi);
 
     // Shaped signed distance of (x, y) to the path: the layout grid's 3 x 3
-    // scan, found from the nearest cells of the search index outward. Reads
+    // scan, as it stands where that block is filled and holds few visits,
+    // else found from the nearest cells of the search index outward. Reads
     // only; thread-safe; allocates nothing.
     [[nodiscard]] Sample sample(double x, double y) const;
+
+    // The same answer, always by the outward search.
+    [[nodiscard]] Sample sampleOutward(double x, double y) const;
 
     // The same answer by the literal scan of the layout grid's 3 x 3 block,
     // rows outer, columns inner, lists in order (from the filled cells after
@@ -88,12 +92,13 @@ public:
     [[nodiscard]] Vec2 origin() const { return origin_; }
     [[nodiscard]] int32_t nx() const { return nx_; }
     [[nodiscard]] int32_t ny() const { return ny_; }
-    // Cells of the layout grid, and segment entries in its filled cells (0
-    // after `buildWindow`).
+    // Cells of the layout grid, and segment entries in its filled cells
+    // (after `buildWindow`, those of the asked points' blocks, when the
+    // layout cell is near the reach).
     [[nodiscard]] std::size_t cellCount() const;
     [[nodiscard]] std::size_t entryCount() const { return entries_.size(); }
     // The segments listed in the layout cell of column `col` and row `row`
-    // (none after `buildWindow`).
+    // (none in a cell that is not filled).
     [[nodiscard]] CellSegments segmentsIn(int32_t col, int32_t row) const;
 
     // The search index: cell side, cells, segment entries, and the sharp
@@ -134,6 +139,12 @@ private:
     // The literal scan without filled cells: every segment against each of
     // the nine layout cells in order.
     [[nodiscard]] Sample replayAll(double x, double y) const;
+    // Fills the layout cells of columns c0..c1 and rows r0..r1.
+    void fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1);
+    // Whether the 3 x 3 block around layout cell (cx, cy) is filled.
+    [[nodiscard]] bool filled(int32_t cx, int32_t cy) const;
+    // The literal scan of the filled block around layout cell (cx, cy).
+    [[nodiscard]] Sample scanBlock(double x, double y, int32_t cx, int32_t cy) const;
 
     const Polyline* line_ = nullptr;  // indexed polyline, not owned
     double cell_ = 1.0;               // side of one square cell, pixels
@@ -142,9 +153,15 @@ private:
     Vec2 origin_;     // lower corner of the grid
     int32_t nx_ = 0;  // columns
     int32_t ny_ = 0;  // rows
-    // Cell r*nx + c lists entries_[cellStart_[r*nx + c] .. cellStart_[r*nx + c + 1]).
+    // The filled layout cells: columns litC0_ .. litC0_ + litNx_ - 1 and rows
+    // litR0_ .. litR0_ + litNy_ - 1 (all of them after `build`). Filled cell
+    // (c, r), with k = (r - litR0_) * litNx_ + (c - litC0_), lists
+    // entries_[cellStart_[k] .. cellStart_[k + 1]); blockVisits_[k] counts
+    // the visits of the 3 x 3 scan around it.
+    int32_t litC0_ = 0, litR0_ = 0, litNx_ = 0, litNy_ = 0;
     std::vector<uint32_t> cellStart_;
     std::vector<int32_t> entries_;
+    std::vector<uint32_t> blockVisits_;
 
     // Search index: a grid of its own over the queries' region, with plain
     // lists (each segment in the cells its box touches within the region)
