@@ -283,7 +283,15 @@ inline Sample finishScan(const Polyline& pl, const GridCorners& corners, const S
 // point's own cell only, so the rings outward may bound every segment by
 // min(kGentle * box distance, spike width). The search stops once that
 // bound exceeds m (1 + 1e-5) + 1e-5, which leaves room for the gap above;
-// the buffer of the lowest visits holds what the fold needs.
+// the buffer of the lowest visits holds what the fold needs. A segment
+// whose coordinates are so large that the rounding of its computed
+// distances exceeds kLooseRounding obeys no such bound: it is loose, and
+// every query visits it. The bounds allow for the rounding of the others.
+//
+// B beyond the searched distance matters only when it is a neighbour of A
+// (the smoothing needs adjacent segments), and a neighbour can be an
+// in-wedge visit only where p lies on their shared bisector; the query then
+// checks A's neighbours directly.
 //
 // Not settled from near visits, and answered by the literal scan replayed
 // over every segment (exact, and slow): a near set or a gap that the buffer

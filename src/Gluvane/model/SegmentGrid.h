@@ -7,8 +7,10 @@
 // point. The search index is a finer grid over only the region that the
 // queries of a render can reach; the query walks it from the point's cell
 // outward and reproduces the layout grid's answer bit for bit (see
-// SegmentGrid.cpp). `build` makes both over the whole path; `buildWindow`
-// makes only the search index, over the points that will be asked.
+// SegmentGrid.cpp). `build` fills both over the whole path; `buildWindow`
+// fills them only over the points that will be asked: the search index
+// over their box grown by how far a segment can matter to them, the layout
+// cells of their 3 x 3 blocks when those cells are near the reach in size.
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
@@ -63,10 +65,11 @@ public:
     // search index over the same region.
     void build(const Polyline& line, double reach, const GridCorners& corners = {});
 
-    // As `build`, but lists segments only in a search index over the points
-    // from `lo` to `hi` (the queries that will be asked) grown by how far a
-    // segment can matter to them; the layout grid is laid out, not filled.
-    // Points outside that box are still answered, by scanning every segment.
+    // As `build`, but only for the points from `lo` to `hi` (the queries that
+    // will be asked): the search index lists the segments that can matter to
+    // them, and the layout cells of their blocks are filled when the layout
+    // cell is at most four reaches. Points outside that box get the same
+    // answer, by testing every segment against their block.
     void buildWindow(const Polyline& line, double reach, const GridCorners& corners, Vec2 lo,
                      Vec2 hi);
 
