@@ -79,11 +79,12 @@ struct Layout {
 
 // One visit of segment k by the scan: its squared shaped distance, whether
 // it holds p in its wedge, its parameter and its side.
+// (No default values: a query keeps an array of them on its stack.)
 struct Visit {
-    double D2 = 0.0;
-    bool wedge = false;
-    double param = 0.0;
-    double side = 0.0;
+    double D2;
+    bool wedge;
+    double param;
+    double side;
 };
 
 inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_t k, Vec2 p) {
@@ -324,8 +325,8 @@ constexpr double kLooseRounding = 1e-4;
 // A visit kept by the query, with its layout mask.
 struct Kept {
     Visit v;
-    int32_t seg = -1;
-    uint32_t mask = 0;
+    int32_t seg;
+    uint32_t mask;
 };
 
 // An in-wedge visit's place: distance, then position in the scan.
