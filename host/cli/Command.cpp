@@ -215,8 +215,7 @@ void planOutput(const Options& o, Plan& plan) {
         requireImageFiles();
     if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
         throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
-    if (!o.output.empty() && job.firstFrame != job.lastFrame &&
-        o.output.find('#') == std::string::npos)
+    if (!o.output.empty() && job.firstFrame != job.lastFrame && !hasFrameNumber(o.output))
         throw UsageError("output name '" + o.output +
                          "' has no '#' for the frame number, and --frames is a range");
     plan.output = o.output;
@@ -239,7 +238,7 @@ void planOutput(const Options& o, Plan& plan) {
     std::set<std::string> checked;
     for (int f = job.firstFrame; f <= job.lastFrame; ++f) {
         const std::string name = frameFileName(plan.output, f);
-        const std::size_t slash = name.rfind('/');
+        const std::size_t slash = name.find_last_of(kPathSeparators);
         const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
         if (!checked.insert(folder).second)
             continue;
@@ -331,7 +330,7 @@ Plan planJob(const Options& o) {
         } catch (const std::runtime_error& e) {
             throw UsageError(std::string("bad --artwork: ") + e.what());
         }
-        const std::size_t slash = o.artwork.rfind('/');
+        const std::size_t slash = o.artwork.find_last_of(kPathSeparators);
         job.artworkName = slash == std::string::npos ? o.artwork : o.artwork.substr(slash + 1);
     }
     planOutput(o, plan);

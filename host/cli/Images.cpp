@@ -1,6 +1,7 @@
 #include "host/cli/Images.h"
 
 #include "PF_Types.h"
+#include "host/cli/System.h"
 
 #include <algorithm>
 #include <cctype>
@@ -139,8 +140,13 @@ bool isExrName(const std::string& path) {
 }
 
 std::string frameFileName(const std::string& pattern, int frame) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size();) {
+    // Folder names keep their '#'s; only the name after the last separator
+    // takes the number.
+    const std::size_t slash = pattern.find_last_of(kPathSeparators);
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string number = std::to_string(frame);
+    std::string out = pattern.substr(0, nameStart);
+    for (std::size_t i = nameStart; i < pattern.size();) {
         if (pattern[i] != '#') {
             out += pattern[i++];
             continue;
@@ -148,11 +154,16 @@ std::string frameFileName(const std::string& pattern, int frame) {
         std::size_t run = 0;
         while (i < pattern.size() && pattern[i] == '#')
             ++run, ++i;
-        char number[32];
-        std::snprintf(number, sizeof(number), "%0*d", static_cast<int>(run), frame);
+        if (number.size() < run)
+            out.append(run - number.size(), '0');
         out += number;
     }
     return out;
+}
+
+bool hasFrameNumber(const std::string& pattern) {
+    const std::size_t slash = pattern.find_last_of(kPathSeparators);
+    return pattern.find('#', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
 }  // namespace host::cli

@@ -86,9 +86,12 @@ void writeImage(const std::string& path, const PixelBuffer& buffer);
 [[nodiscard]] bool isPngName(const std::string& path);
 [[nodiscard]] bool isExrName(const std::string& path);
 
-// The file name of one frame: every run of '#' becomes the frame number,
-// zero-padded to the run's length.
+// The file name of one frame: every run of '#' in the name after the last
+// folder becomes the frame number, zero-padded to the run's length; folder
+// names are kept as they are.
 [[nodiscard]] std::string frameFileName(const std::string& pattern, int frame);
+// Whether the name after the last folder holds a '#'.
+[[nodiscard]] bool hasFrameNumber(const std::string& pattern);
 
 // Throws std::runtime_error when no file can be created beside `path` (its
 // folder is missing or not writable). Leaves nothing behind.

@@ -17,16 +17,14 @@ std::string programFolder() {
     char self[MAX_PATH];
     const DWORD got = GetModuleFileNameA(nullptr, self, MAX_PATH);
     const long n = got < MAX_PATH ? static_cast<long>(got) : 0;
-    const char* separators = "\\/";
 #else
     char self[4096];
     const long n = static_cast<long>(readlink("/proc/self/exe", self, sizeof(self) - 1));
-    const char* separators = "/";
 #endif
     if (n <= 0)
         return ".";
     const std::string exe(self, static_cast<std::size_t>(n));
-    const std::size_t slash = exe.find_last_of(separators);
+    const std::size_t slash = exe.find_last_of(kPathSeparators);
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 

@@ -7,6 +7,13 @@
 
 namespace host::cli {
 
+// The characters that end a folder's name in a path.
+#ifdef _WIN32
+inline constexpr char kPathSeparators[] = "\\/";
+#else
+inline constexpr char kPathSeparators[] = "/";
+#endif
+
 // The folder of the running program ("." when it cannot be found).
 [[nodiscard]] std::string programFolder();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -125,6 +126,7 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--frames", "-2", "-o", out}, 2, "bad --frames '-2'"},
         {{"--frames", "1-x", "-o", out}, 2, "bad --frames '1-x'"},
         {{"--frames", "0-3", "-o", out}, 2, "has no '#' for the frame number"},
+        {{"--frames", "0-3", "-o", dir.file("f#/tape.png")}, 2, "has no '#' for the frame number"},
         {{"--scale", "2/1", "-o", out}, 2, "bad --scale '2/1'"},
         {{"--scale", "1/0", "-o", out}, 2, "bad --scale '1/0'"},
         {{"--scale", "half", "-o", out}, 2, "bad --scale 'half'"},
@@ -161,13 +163,20 @@ TEST(Command, ListsParametersAndRendersNumberedFrames) {
     EXPECT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("CARRIER_ROUGHNESS"), std::string::npos);
 
+    // The numbers go into the file names, never into a folder's name
     cli_test::ScratchDir dir;
+    std::filesystem::create_directory(dir.file("f#"));
     const RunResult r =
         run({"--size", "160x90", "--material", "plastic", "--set", "width=10@0", "--set",
-             "width=20@4", "--frames", "2-4", "-o", dir.file("t##.png"), "-q"});
+             "width=20@4", "--frames", "2-4", "-o", dir.file("f#/t##.png")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.rfind("gluvane-render: 3 frames, 160x90, 8-bit, ", 0), 0u) << r.err;
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"f#"}));
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("f#")))
+        frames.push_back(entry.path().filename().string());
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
 }
 
 TEST(Command, PluginErrorsAreReportedByNameAndNumber) {

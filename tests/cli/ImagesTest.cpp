@@ -118,18 +118,32 @@ TEST(Images, WritesGoThroughATemporaryName) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.png", "b.EXR", "folder.png"}));
 }
 
-TEST(Images, FrameNumbersFillTheHashes) {
+TEST(Images, FrameNumbersFillTheHashesOfTheFileNameOnly) {
+    const std::string forty(40, '#');
     const struct {
-        const char* pattern;
+        std::string pattern;
         int frame;
-        const char* name;
+        std::string name;
+        bool numbered;
     } cases[] = {
-        {"tape.png", 7, "tape.png"},         {"tape_####.png", 7, "tape_0007.png"},
-        {"tape#.exr", 1234, "tape1234.exr"}, {"t##/f###.png", 3, "t03/f003.png"},
-        {"f##.png", 12345, "f12345.png"},
+        {"tape.png", 7, "tape.png", false},
+        {"tape_####.png", 7, "tape_0007.png", true},
+        {"tape#.exr", 1234, "tape1234.exr", true},
+        {"f##.png", 12345, "f12345.png", true},
+        {"a#b##.png", 5, "a5b05.png", true},
+        // Folders keep their '#'s
+        {"t##/f###.png", 3, "t##/f003.png", true},
+        {"dir#/x#.png", 4, "dir#/x4.png", true},
+        {"dir#/x.png", 4, "dir#/x.png", false},
+        {"#/#/", 1, "#/#/", false},
+        // Runs of any length
+        {"f" + forty + ".png", 42, "f" + std::string(38, '0') + "42.png", true},
+        {std::string(300, '#'), 9, std::string(299, '0') + "9", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(frameFileName(c.pattern, c.frame), c.name) << c.pattern;
+        EXPECT_EQ(hasFrameNumber(c.pattern), c.numbered) << c.pattern;
+    }
 }
 
 TEST(Images, DigestCoversThePixelsWithoutRowPadding) {
