@@ -283,16 +283,21 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "carrier_roughness) or unique display name; may repeat")
         ->allow_extra_args(false);
     app.add_flag("--list-params", o.listParams, "list every parameter and stop");
-    app.add_option("--depth", o.depth, "8, 16 or 32 bits per channel (8 for PNG, 32 for EXR)");
+    app.add_option("--depth", o.depth,
+                   "the render's bits per channel: 8, 16 or 32 (float); 8 for PNG and 32 for EXR "
+                   "unless given. A PNG file holds 8 bits per channel from an 8-bit render and 16 "
+                   "from a 16- or 32-bit one; an EXR file holds 32-bit float from any depth");
     app.add_option("--scale", o.scale, "the host's downsample N/D, e.g. 1/2 (1/1)");
     app.add_option("--region", o.region,
                    "render only X,Y,W,H of the output frame, in output pixels (after --scale)");
     app.add_option("--threads", o.threads, "render threads (every core)");
     app.add_option("--artwork", o.artwork, "PNG or EXR file for the artwork layer");
     app.add_option("-o,--output", o.output,
-                   "output .png or .exr; '#'s become the zero-padded frame number");
+                   "output .png or .exr; each run of '#' in the file name becomes the frame "
+                   "number, zero-padded to the run's length");
     app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
-    app.add_flag("-q,--quiet", o.quiet, "no progress line");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "print only warnings and errors (no progress line, no summary)");
     app.add_option("--plugin", o.plugin, "the plug-in file (the one beside this program)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -401,9 +406,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
     }
-    if (!options.quiet)
-        for (const std::string& note : plan.notes)
-            err << kProgram << ": " << note << "\n";
+    // Warnings show with --quiet too
+    for (const std::string& note : plan.notes)
+        err << kProgram << ": " << note << "\n";
 
     const RenderJob& job = plan.job;
     if (const Failure f = BuildProject(host, job))
@@ -440,6 +445,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (progress)
         err << "\n";
+    if (options.quiet)
+        return 0;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[160];

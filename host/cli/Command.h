@@ -43,6 +43,7 @@ struct Options {
 struct Plan {
     RenderJob job;
     std::string output;  // the file name pattern; empty with --digest alone
+    // Warnings about the job, printed before the render (with --quiet too).
     std::vector<std::string> notes;
 };
 

@@ -179,6 +179,49 @@ TEST(Command, ListsParametersAndRendersNumberedFrames) {
     EXPECT_EQ(frames, (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
 }
 
+TEST(Command, QuietLeavesOnlyWarningsAndErrors) {
+    // What each run prints on stderr: nothing, or one line that starts with
+    // `line` and holds `holds`
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* line;
+        const char* holds;
+    } cases[] = {
+        {{"--digest", "-q"}, 0, nullptr, nullptr},
+        {{"--digest"}, 0, "gluvane-render: 1 frame, 64x36, 8-bit, ", ""},
+        {{"--digest", "-q", "--path", "M 0 0 L 60 30 M 5 5 L 6 6"},
+         0,
+         "gluvane-render: ",
+         "subpaths"},
+        {{"--digest", "-q", "--depth", "12"}, 2, "gluvane-render: bad --depth '12'", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--size", "64x36"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out.empty(), c.code != 0) << r.out;
+        if (!c.line) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.holds), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    }
+}
+
+TEST(Command, HelpSaysWhatEachFileTypeHolds) {
+    const RunResult r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* text :
+         {"8 bits per channel from an 8-bit render and 16 from a 16- or 32-bit one",
+          "an EXR file holds 32-bit float from any depth", "only warnings and errors",
+          "'#' in the file name"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
 TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     host::Host host(GLUVANE_PLUGIN_PATH);
     host.faults().failAddParamAt = 5;
