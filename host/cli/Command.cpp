@@ -1,6 +1,7 @@
 #include "host/cli/Command.h"
 
 #include "host/cli/System.h"
+#include "host/cli/Text.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -32,22 +33,12 @@ bool allDigits(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A whole number of at most 9 digits, or -1.
-long wholeNumber(const std::string& s) {
+// A whole number of at most 9 digits, blanks around it ignored, or -1.
+long wholeNumber(const std::string& text) {
+    const std::string s = trimmed(text);
     if (!allDigits(s) || s.size() > 9)
         return -1;
     return std::stol(s);
-}
-
-std::vector<std::string> split(const std::string& s, char separator) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
 }
 
 // Text after the last '@' when it is a frame number; `data` keeps the rest.
@@ -82,17 +73,22 @@ Rational reduced(long num, long den) {
 
 // "25", "29.97" or "30000/1001"
 void parseFps(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> ratio = split(text, '/');
-    const std::vector<std::string> decimal = split(text, '.');
+    const std::vector<std::string> ratio = splitTrimmed(text, '/');
+    // A decimal point is no list separator: no blanks beside it
+    const std::string plain = trimmed(text);
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : plain.substr(point + 1);
     long num = -1, den = 1;
     if (ratio.size() == 2) {
         num = wholeNumber(ratio[0]);
         den = wholeNumber(ratio[1]);
-    } else if (decimal.size() == 2 && decimal[1].size() <= 3 && allDigits(decimal[1])) {
-        den = decimal[1].size() == 1 ? 10 : decimal[1].size() == 2 ? 100 : 1000;
-        num = wholeNumber(decimal[0] + decimal[1]);
-    } else if (ratio.size() == 1 && decimal.size() == 1) {
-        num = wholeNumber(text);
+    } else if (point != std::string::npos && allDigits(whole) && allDigits(fraction) &&
+               fraction.size() <= 3) {
+        den = fraction.size() == 1 ? 10 : fraction.size() == 2 ? 100 : 1000;
+        num = wholeNumber(whole + fraction);
+    } else if (point == std::string::npos) {
+        num = wholeNumber(plain);
     }
     if (num < 1 || den < 1 || den > 1001 || num > 1000 * den)
         throw UsageError("bad --fps '" + text +
@@ -115,7 +111,7 @@ void parseFrames(const std::string& text, RenderJob& job) {
 }
 
 void parseScale(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, '/');
+    const std::vector<std::string> parts = splitTrimmed(text, '/');
     const long n = wholeNumber(parts[0]);
     const long d = parts.size() == 1 ? 1 : parts.size() == 2 ? wholeNumber(parts[1]) : -1;
     if (n < 1 || d < 1 || n > d || d > 1000)
@@ -124,7 +120,7 @@ void parseScale(const std::string& text, RenderJob& job) {
 }
 
 void parseRegion(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, ',');
+    const std::vector<std::string> parts = splitTrimmed(text, ',');
     long v[4] = {-1, -1, -1, -1};
     if (parts.size() == 4)
         for (int i = 0; i < 4; ++i)
@@ -149,7 +145,7 @@ void parseThreads(const std::string& text, RenderJob& job) {
 void parseMaterial(const std::string& text, RenderJob& job) {
     static const std::map<std::string, int> kMaterials = {
         {"paper", 1}, {"plastic", 2}, {"duct", 3}};
-    std::string key = text;
+    std::string key = trimmed(text);
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto it = kMaterials.find(key);
@@ -189,7 +185,9 @@ void planPaths(const Options& o, Plan& plan) {
         try {
             keys[0] = parsePath(readSvgPathData(o.svg));
         } catch (const std::invalid_argument& e) {
-            throw UsageError(e.what());
+            // A file that cannot be opened says why
+            const std::string why = unreadableReason(o.svg);
+            throw UsageError(why.empty() ? e.what() : "cannot read SVG file " + o.svg + ": " + why);
         }
     } else if (o.paths.empty()) {
         keys[0] = {samplePath(plan.job.width, plan.job.height)};
@@ -333,7 +331,9 @@ Plan planJob(const Options& o) {
         } catch (const UsageError&) {
             throw;
         } catch (const std::runtime_error& e) {
-            throw UsageError(std::string("bad --artwork: ") + e.what());
+            const std::string why = unreadableReason(o.artwork);
+            throw UsageError("bad --artwork: " +
+                             (why.empty() ? e.what() : "cannot read " + o.artwork + ": " + why));
         }
         const std::size_t slash = o.artwork.find_last_of(kPathSeparators);
         job.artworkName = slash == std::string::npos ? o.artwork : o.artwork.substr(slash + 1);
@@ -352,7 +352,7 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
         int frame = 0;
         splitFrame(text.substr(eq + 1), value, frame);
         try {
-            const int index = findParam(defs, text.substr(0, eq));
+            const int index = findParam(defs, trimmed(text.substr(0, eq)));
             const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
             std::vector<ParamKey>& keys = job.params[index];
             // A later key at the same frame replaces the earlier one.

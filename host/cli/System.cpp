@@ -1,6 +1,10 @@
 #include "host/cli/System.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <io.h>
@@ -34,6 +38,32 @@ bool stderrIsTerminal() {
 #else
     return isatty(fileno(stderr)) != 0;
 #endif
+}
+
+std::string unreadableReason(const std::string& path) {
+    // A folder opens on some systems and fails only when read
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "it is a folder";
+    errno = 0;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return "";
+    }
+    const int error = errno;
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        default: {
+            std::string words = error ? std::strerror(error) : "it cannot be opened";
+            words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+            return words;
+        }
+    }
 }
 
 }  // namespace host::cli

@@ -20,4 +20,9 @@ inline constexpr char kPathSeparators[] = "/";
 // Whether standard error is a terminal (where the progress line shows).
 [[nodiscard]] bool stderrIsTerminal();
 
+// Why the file at `path` cannot be opened for reading, in words that end a
+// message ("no such file", "permission denied", "it is a folder", else the
+// system's own), or empty when it can be read.
+[[nodiscard]] std::string unreadableReason(const std::string& path);
+
 }  // namespace host::cli

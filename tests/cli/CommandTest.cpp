@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace host::cli;
 using host::Depth;
@@ -93,6 +95,43 @@ TEST(Command, OptionsBecomeTheJob) {
     EXPECT_NE(keyed.notes[0].find("the effect draws the first"), std::string::npos);
 }
 
+// The job's plain settings as text, to compare two plans.
+std::string settings(const RenderJob& j) {
+    std::ostringstream t;
+    t << j.width << "x" << j.height << " " << j.fps.num << "/" << j.fps.den << " " << j.firstFrame
+      << "-" << j.lastFrame << " " << j.scale.num << "/" << j.scale.den << " " << j.threads << " "
+      << j.material << " " << int(j.depth);
+    if (j.region)
+        t << " " << j.region->x << "," << j.region->y << "," << j.region->width << ","
+          << j.region->height;
+    return t.str();
+}
+
+TEST(Command, BlanksAroundValuesAndTheirPartsAreIgnored) {
+    const struct {
+        const char* option;
+        const char* spaced;
+        const char* plain;
+    } cases[] = {
+        {"--size", " 640 x 360 ", "640x360"},
+        {"--fps", "\t29.97 ", "29.97"},
+        {"--fps", " 30000 / 1001", "30000/1001"},
+        {"--frames", " 3 - 12 ", "3-12"},
+        {"--scale", " 1 / 2 ", "1/2"},
+        {"--region", " 10, 20 ,300 , 150", "10,20,300,150"},
+        {"--threads", " 3", "3"},
+        {"--material", " duct ", "duct"},
+        {"--depth", "16", "16"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> common = {"--digest"};
+        std::vector<std::string> spaced = common, plain = common;
+        spaced.insert(spaced.end(), {c.option, c.spaced});
+        plain.insert(plain.end(), {c.option, c.plain});
+        EXPECT_EQ(settings(plan(spaced).job), settings(plan(plain).job)) << c.option;
+    }
+}
+
 TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     cli_test::ScratchDir dir;
     const std::string out = dir.file("tape.png");
@@ -101,13 +140,15 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     const struct {
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--path", "M 0 0 L x", "-o", out}, 2, "path data does not parse: 'M 0 0 L x'"},
         {{"--path", "M0 0 L1 1@-3", "-o", out}, 2, "bad frame in 'M0 0 L1 1@-3'"},
         {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out}, 2, "frame 0"},
         {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no <path>"},
-        {{"--svg", dir.file("none.svg"), "-o", out}, 2, "cannot read SVG file"},
+        {{"--svg", dir.file("none.svg"), "-o", out},
+         2,
+         "cannot read SVG file " + dir.file("none.svg") + ": no such file"},
         {{"--svg", "a.svg", "--path", "M0 0 L1 1", "-o", out}, 2, "excludes"},
         {{"--set", "wdith=3", "-o", out}, 2, "unknown parameter 'wdith'"},
         {{"--set", "Roughness=3", "-o", out}, 2, "CARRIER_ROUGHNESS, CARRIER_SIDE_ROUGHNESS"},
@@ -118,6 +159,15 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--set", "width", "-o", out}, 2, "bad --set 'width'"},
         {{"--set", "tape_color=red", "-o", out}, 2, "bad value 'red' for TAPE_COLOR"},
         {{"--size", "1920", "-o", out}, 2, "bad --size '1920'"},
+        {{"--size", "19 20x1080", "-o", out}, 2, "bad --size '19 20x1080'"},
+        {{"--fps", "29 .97", "-o", out}, 2, "bad --fps '29 .97'"},
+        {{"--region", "0,0,1 0,10", "-o", out}, 2, "bad --region '0,0,1 0,10'"},
+        {{"--svg", dir.path(), "-o", out},
+         2,
+         "cannot read SVG file " + dir.path() + ": it is a folder"},
+        {{"--artwork", dir.path(), "-o", out},
+         2,
+         "bad --artwork: cannot read " + dir.path() + ": it is a folder"},
         {{"--size", "0x10", "-o", out}, 2, "bad --size '0x10'"},
         {{"--size", "40000x10", "-o", out}, 2, "bad --size '40000x10'"},
         {{"--fps", "0", "-o", out}, 2, "bad --fps '0'"},
@@ -156,6 +206,65 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         EXPECT_TRUE(r.out.empty()) << args;
     }
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty.svg", "junk.exr"}));
+}
+
+// Runs the command as a user without root's right to read every file: in a
+// child process that gives that right up when the test runs as root.
+RunResult runWithoutRoot(const std::vector<std::string>& args) {
+    if (geteuid() != 0)
+        return run(args);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {-1, "", "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        const RunResult r = run(args);
+        const std::string text = std::to_string(r.code) + "\n" + r.err;
+        const bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
+        _exit(written ? 0 : 98);
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    RunResult r;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find('\n') == std::string::npos)
+        return {-1, "", "the child failed: " + text};
+    r.code = std::stoi(text.substr(0, text.find('\n')));
+    r.err = text.substr(text.find('\n') + 1);
+    return r;
+}
+
+TEST(Command, UnreadableFilesSayPermissionIsDenied) {
+    cli_test::ScratchDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    const std::string svg = dir.file("locked.svg");
+    const std::string art = dir.file("locked.png");
+    std::ofstream(svg) << "<svg><path d='M 0 0 L 10 10'/></svg>";
+    std::ofstream(art) << "not read";
+    std::filesystem::permissions(svg, std::filesystem::perms::none);
+    std::filesystem::permissions(art, std::filesystem::perms::none);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--svg", svg, "--digest"},
+         "gluvane-render: cannot read SVG file " + svg + ": permission denied\n"},
+        {{"--artwork", art, "--digest"},
+         "gluvane-render: bad --artwork: cannot read " + art + ": permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runWithoutRoot(c.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err, c.line);
+    }
 }
 
 TEST(Command, ListsParametersAndRendersNumberedFrames) {
