@@ -418,16 +418,17 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const auto start = std::chrono::steady_clock::now();
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
-    PixelBuffer buffer;
+    RenderedFrame rendered;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
-        if (const Failure f = RenderFrame(host, job, frame, buffer)) {
+        if (const Failure f = RenderFrame(host, job, frame, rendered)) {
             if (progress)
                 err << "\n";
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
         }
+        // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             try {
-                writeImage(frameFileName(plan.output, frame), buffer);
+                writeImage(frameFileName(plan.output, frame), rendered.view);
             } catch (const std::runtime_error& e) {
                 return fail(e.what(), 1);
             }
@@ -435,7 +436,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (options.digest) {
             char line[64];
             std::snprintf(line, sizeof(line), "%d %016llx\n", frame,
-                          static_cast<unsigned long long>(digest(buffer)));
+                          static_cast<unsigned long long>(digest(rendered.view)));
             out << line << std::flush;
         }
         if (progress)
@@ -451,8 +452,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[160];
     std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, %.2f s\n", kProgram, total,
-                  total == 1 ? "" : "s", buffer.width, buffer.height, depthText(job.depth),
-                  seconds);
+                  total == 1 ? "" : "s", rendered.view.width, rendered.view.height,
+                  depthText(job.depth), seconds);
     err << summary;
     return 0;
 }

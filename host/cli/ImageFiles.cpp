@@ -88,15 +88,17 @@ private:
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// The straight-alpha samples of a PNG row (red, green, blue, alpha), into
-// `row`, which holds width * 4 samples of bitDepth bits.
-void straightRow(const PixelBuffer& b, int y, int bitDepth, unsigned char* row) {
-    const double white = whiteOf(b.depth);
+// The straight-alpha samples of a PNG row (red, green, blue, alpha) from a
+// row of the frame, into `row`, which holds width * 4 samples of bitDepth
+// bits.
+void straightRow(const FrameView& frame, const unsigned char* pixels, int bitDepth,
+                 unsigned char* row) {
+    const double white = whiteOf(frame.depth);
     const double top = bitDepth == 8 ? 255.0 : 65535.0;
     const std::size_t bytesPerSample = bitDepth == 8 ? 1 : 2;
-    for (int x = 0; x < b.width; ++x) {
+    for (int x = 0; x < frame.width; ++x) {
         double argb[4] = {0, 0, 0, 0};
-        rawPixel(b, x, y, argb);
+        rowPixel(frame.depth, pixels, x, argb);
         const double a = std::clamp(argb[0] / white, 0.0, 1.0);
         double samples[4] = {0, 0, 0, a};
         if (argb[0] > 0)
@@ -121,17 +123,18 @@ void straightRow(const PixelBuffer& b, int y, int bitDepth, unsigned char* row) 
 // that is running, which then returns false; the steps own nothing that
 // needs destroying, and their callers own the buffers.
 
-bool pngWriteAll(png_structp png, png_infop info, FILE* file, const PixelBuffer& b, int bitDepth,
-                 unsigned char* row) {
+bool pngWriteAll(png_structp png, png_infop info, FILE* file, const FrameView& frame, int bitDepth,
+                 unsigned char* pixels, unsigned char* row) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(b.width), static_cast<png_uint_32>(b.height),
-                 bitDepth, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                 static_cast<png_uint_32>(frame.height), bitDepth, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < b.height; ++y) {
-        straightRow(b, y, bitDepth, row);
+    for (int y = 0; y < frame.height; ++y) {
+        frame.readRow(y, pixels);
+        straightRow(frame, pixels, bitDepth, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -165,7 +168,7 @@ bool pngReadRows(png_structp png, png_bytepp rows) {
 }
 
 // Writes the PNG to an open file; returns an error text, empty on success.
-std::string writePngStream(FILE* file, const PixelBuffer& b) {
+std::string writePngStream(FILE* file, const FrameView& frame) {
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -173,10 +176,11 @@ std::string writePngStream(FILE* file, const PixelBuffer& b) {
         png_destroy_write_struct(&png, &info);
         return "out of memory";
     }
-    const int bitDepth = b.depth == Depth::Bits8 ? 8 : 16;
-    std::vector<unsigned char> row(static_cast<std::size_t>(b.width) * 4 *
+    const int bitDepth = frame.depth == Depth::Bits8 ? 8 : 16;
+    std::vector<unsigned char> pixels(frame.rowSize());
+    std::vector<unsigned char> row(static_cast<std::size_t>(frame.width) * 4 *
                                    static_cast<std::size_t>(bitDepth / 8));
-    if (!pngWriteAll(png, info, file, b, bitDepth, row.data()) && error.empty())
+    if (!pngWriteAll(png, info, file, frame, bitDepth, pixels.data(), row.data()) && error.empty())
         error = "PNG error";
     png_destroy_write_struct(&png, &info);
     return error;
@@ -222,12 +226,12 @@ std::string readPngStream(FILE* file, PngImage& image) {
 
 void requireImageFiles() {}
 
-void writePng(const std::string& path, const PixelBuffer& buffer) {
+void writePng(const std::string& path, const FrameView& frame) {
     TempFile temp(path);
     FILE* file = fdopen(temp.releaseFd(), "wb");
     if (!file)
         throw std::runtime_error(systemError("write", path));
-    std::string error = writePngStream(file, buffer);
+    std::string error = writePngStream(file, frame);
     if (std::fclose(file) != 0 && error.empty())
         error = std::strerror(errno);
     if (!error.empty())
@@ -235,43 +239,49 @@ void writePng(const std::string& path, const PixelBuffer& buffer) {
     temp.commit();
 }
 
-void writeExr(const std::string& path, const PixelBuffer& buffer) {
+void writeExr(const std::string& path, const FrameView& frame) {
     TempFile temp(path);
     temp.closeFd();
-    // Premultiplied red, green, blue and alpha as 32-bit floats.
-    const std::size_t n =
-        static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
-    std::vector<float> rgba(n * 4);
-    for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x)
-            buffer.get(x, y,
-                       rgba.data() +
-                           (static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.width) +
-                            static_cast<std::size_t>(x)) *
-                               4);
     try {
-        Imf::Header header(buffer.width, buffer.height);
+        Imf::Header header(frame.width, frame.height);
         const char* names[4] = {"R", "G", "B", "A"};
-        Imf::FrameBuffer frame;
-        for (int c = 0; c < 4; ++c) {
-            header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(rgba.data() + c),
-                                              4 * sizeof(float), 4 * sizeof(float) * buffer.width));
-        }
+        for (const char* name : names)
+            header.channels().insert(name, Imf::Channel(Imf::FLOAT));
         Imf::OutputFile file(temp.name().c_str(), header);
-        file.setFrameBuffer(frame);
-        file.writePixels(buffer.height);
+        // One row at a time: the frame's row, then premultiplied red, green,
+        // blue and alpha as floats, which the file takes in
+        std::vector<unsigned char> pixels(frame.rowSize());
+        std::vector<float> rgba(static_cast<std::size_t>(frame.width) * 4);
+        const double white = whiteOf(frame.depth);
+        for (int y = 0; y < frame.height; ++y) {
+            frame.readRow(y, pixels.data());
+            for (int x = 0; x < frame.width; ++x) {
+                double argb[4] = {0, 0, 0, 0};
+                rowPixel(frame.depth, pixels.data(), x, argb);
+                float* out = rgba.data() + static_cast<std::size_t>(x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<float>(argb[c + 1] / white);
+                out[3] = static_cast<float>(argb[0] / white);
+            }
+            Imf::FrameBuffer row;
+            for (int c = 0; c < 4; ++c)
+                row.insert(names[c], Imf::Slice::Make(Imf::FLOAT, rgba.data() + c, Imath::V2i(0, y),
+                                                      frame.width, 1, 4 * sizeof(float),
+                                                      rgba.size() * sizeof(float)));
+            file.setFrameBuffer(row);
+            file.writePixels(1);
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.what());
     }
     temp.commit();
 }
 
-void writeImage(const std::string& path, const PixelBuffer& buffer) {
+void writeImage(const std::string& path, const FrameView& frame) {
     if (isExrName(path))
-        writeExr(path, buffer);
+        writeExr(path, frame);
     else
-        writePng(path, buffer);
+        writePng(path, frame);
 }
 
 PngImage readPng(const std::string& path) {

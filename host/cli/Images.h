@@ -33,17 +33,58 @@ struct PixelBuffer {
     void set(int x, int y, const float rgba[4]);
 };
 
+// A frame read one row at a time, in the layout of the host's worlds: the
+// pixels of a world (or of a buffer) placed in a frame of width x height;
+// what they do not cover is transparent. Files and digests are made from
+// it row by row, so that a frame is never copied whole.
+struct FrameView {
+    Depth depth = Depth::Bits8;
+    int width = 0;
+    int height = 0;
+    // The pixels held, rows `rowBytes` apart, from the top left of `held`,
+    // the part of the frame they cover (right and bottom exclusive).
+    const unsigned char* pixels = nullptr;
+    std::size_t rowBytes = 0;
+    PF_LRect held{0, 0, 0, 0};
+    // Where the frame lies in the whole output frame (a region of it), and
+    // the whole frame's size: an EXR file's data and display windows.
+    int frameX = 0;
+    int frameY = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+
+    // Bytes of one row.
+    [[nodiscard]] std::size_t rowSize() const;
+    // Row y of the frame into `row`, which holds rowSize() bytes.
+    void readRow(int y, unsigned char* row) const;
+};
+
+// The buffer as a frame of its own size.
+[[nodiscard]] FrameView viewOf(const PixelBuffer& buffer);
+// The world as a frame of its own size.
+[[nodiscard]] FrameView viewOf(const World& world);
+// The part `frame` of a layer, from a world whose top left lies at (left,
+// top) of that layer; `frame` is the whole output frame unless placed with
+// frameX .. frameHeight.
+[[nodiscard]] FrameView viewOf(const World& world, A_long left, A_long top, const PF_LRect& frame);
+
 // Channel value of white at the depth (255, 32768 or 1).
 [[nodiscard]] double whiteOf(Depth depth);
+// One pixel's raw channels (alpha, red, green, blue) as stored in a row of
+// the depth.
+void rowPixel(Depth depth, const unsigned char* row, int x, double argb[4]);
 // One pixel's raw channels (alpha, red, green, blue) as stored.
 void rawPixel(const PixelBuffer& buffer, int x, int y, double argb[4]);
 
+// The frame's rows without padding, in a buffer.
+[[nodiscard]] PixelBuffer copyFrame(const FrameView& frame);
 // Copies a world's rows without their padding.
 [[nodiscard]] PixelBuffer copyWorld(const World& world);
 // A world of the buffer's depth and size holding its pixels.
 [[nodiscard]] std::unique_ptr<World> toWorld(const PixelBuffer& buffer);
 
-// 64-bit digest of the buffer's bytes.
+// 64-bit digest of the frame's bytes, row after row without padding.
+[[nodiscard]] std::uint64_t digest(const FrameView& frame);
 [[nodiscard]] std::uint64_t digest(const PixelBuffer& buffer);
 
 // What a PNG file holds, sample by sample (red, green, blue, alpha per
@@ -68,12 +109,17 @@ struct ExrImage {
 // Throws a UsageError in a build without image files; does nothing here.
 void requireImageFiles();
 
-// Writers: PNG at 8 bits for 8-bit buffers and 16 bits for the others; EXR
-// always 32-bit float. Each writes to a temporary file beside `path` and
-// renames it; on failure no file remains and std::runtime_error tells why.
+// Writers, row by row: PNG at 8 bits for 8-bit frames and 16 bits for the
+// others; EXR always 32-bit float. Each writes to a temporary file beside
+// `path` and renames it; on failure no file remains and std::runtime_error
+// tells why.
+void writePng(const std::string& path, const FrameView& frame);
+void writeExr(const std::string& path, const FrameView& frame);
+// By the name's extension (.png or .exr, any case).
+void writeImage(const std::string& path, const FrameView& frame);
+// The same for a buffer.
 void writePng(const std::string& path, const PixelBuffer& buffer);
 void writeExr(const std::string& path, const PixelBuffer& buffer);
-// By the name's extension (.png or .exr, any case).
 void writeImage(const std::string& path, const PixelBuffer& buffer);
 
 // Readers; std::runtime_error when the file cannot be read.

@@ -25,15 +25,15 @@ void requireImageFiles() {
     noOutput();
 }
 
-void writePng(const std::string&, const PixelBuffer&) {
+void writePng(const std::string&, const FrameView&) {
     noOutput();
 }
 
-void writeExr(const std::string&, const PixelBuffer&) {
+void writeExr(const std::string&, const FrameView&) {
     noOutput();
 }
 
-void writeImage(const std::string&, const PixelBuffer&) {
+void writeImage(const std::string&, const FrameView&) {
     noOutput();
 }
 

@@ -1,9 +1,5 @@
 #include "host/cli/RenderJob.h"
 
-#include "host/Frame.h"
-
-#include <cstring>
-
 namespace host::cli {
 
 namespace {
@@ -83,25 +79,6 @@ void setParamKeys(Host& host, const RenderJob& job) {
             else
                 host.setParamKey(index, frameTime(job, k.frame), k.value.number);
         }
-    }
-}
-
-// Copies the rows of `world`, whose top left lies at (left, top) of the
-// frame, into `out`, whose top left lies at (outLeft, outTop).
-void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_long outLeft,
-              A_long outTop) {
-    const std::size_t px = pixelBytes(out.depth);
-    const PF_LRect r =
-        clipRect({left, top, left + world.width(), top + world.height()},
-                 {outLeft, outTop, outLeft + A_long(out.width), outTop + A_long(out.height)});
-    for (A_long y = r.top; y < r.bottom; ++y) {
-        const auto* from = static_cast<const unsigned char*>(world.row(y - top)) +
-                           static_cast<std::size_t>(r.left - left) * px;
-        unsigned char* to = out.bytes.data() + (static_cast<std::size_t>(y - outTop) *
-                                                    static_cast<std::size_t>(out.width) +
-                                                static_cast<std::size_t>(r.left - outLeft)) *
-                                                   px;
-        std::memcpy(to, from, static_cast<std::size_t>(r.right - r.left) * px);
     }
 }
 
@@ -192,7 +169,7 @@ Failure BuildProject(Host& host, const RenderJob& job) {
     return {};
 }
 
-Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out) {
+Failure RenderFrame(Host& host, const RenderJob& job, int frame, RenderedFrame& out) {
     // The output request: the region, or the whole frame at the downsample
     const Region whole{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)};
     const Region r = job.region.value_or(whole);
@@ -206,14 +183,25 @@ Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& ou
     request.threads = job.threads;
     request.artwork = job.artwork.get();
 
-    const FrameResult result = renderFrame(host, request);
-    out = PixelBuffer(job.depth, r.width, r.height);
+    out.result = renderFrame(host, request, &out.result);
+    const FrameResult& result = out.result;
+    if (result.output) {
+        out.view =
+            viewOf(*result.output, result.resultRect.left, result.resultRect.top, *request.region);
+    } else {
+        out.view = FrameView{};
+        out.view.depth = job.depth;
+        out.view.width = r.width;
+        out.view.height = r.height;
+    }
+    out.view.frameX = r.x;
+    out.view.frameY = r.y;
+    out.view.frameWidth = whole.width;
+    out.view.frameHeight = whole.height;
     if (result.preRenderError != PF_Err_NONE)
         return {"smart pre-render failed with " + pluginErrorText(result.preRenderError)};
     if (result.renderError != PF_Err_NONE)
         return {"smart render failed with " + pluginErrorText(result.renderError)};
-    if (result.output)
-        copyInto(*result.output, result.resultRect.left, result.resultRect.top, out, r.x, r.y);
     return {};
 }
 

@@ -5,6 +5,7 @@
 // and parameters from the job, one renders a frame of it into a pixel
 // buffer.
 
+#include "host/Frame.h"
 #include "host/Host.h"
 #include "host/cli/Images.h"
 #include "host/cli/ParamTable.h"
@@ -81,10 +82,18 @@ struct Failure {
 // parameter keys.
 [[nodiscard]] Failure BuildProject(Host& host, const RenderJob& job);
 
+// A frame as the host rendered it: the worlds of the render, which the next
+// frame renders into again, and the view of the output world that files
+// and digests are made from.
+struct RenderedFrame {
+    FrameResult result;
+    FrameView view;
+};
+
 // Renders one frame of the built project through the host's smart
-// pre-render and smart render into `out`: the region, or the whole frame at
-// the job's scale, at the job's depth; pixels the effect leaves out are
-// transparent.
-[[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out);
+// pre-render and smart render into `out`, whose worlds it reuses: its view
+// is the region, or the whole frame at the job's scale, at the job's depth;
+// pixels the effect leaves out are transparent.
+[[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, RenderedFrame& out);
 
 }  // namespace host::cli

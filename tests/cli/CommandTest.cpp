@@ -343,9 +343,10 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     ASSERT_FALSE(StartPlugin(rendering));
     const Plan p = plan({"--size", "64x36", "--digest"});
     ASSERT_FALSE(BuildProject(rendering, p.job));
-    PixelBuffer clean;
-    ASSERT_FALSE(RenderFrame(rendering, p.job, 0, clean));
-    PixelBuffer out;
+    RenderedFrame first;
+    ASSERT_FALSE(RenderFrame(rendering, p.job, 0, first));
+    const PixelBuffer clean = copyFrame(first.view);
+    RenderedFrame out;
     rendering.injectFault("checkout_param", host::failingCall(1, PF_Err_OUT_OF_MEMORY));
     EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
               "smart pre-render failed with PF_Err_OUT_OF_MEMORY (4)");
@@ -355,8 +356,8 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     // Cleared, the fault leaves the host serving the true values again
     rendering.injectFault("checkout_param", host::CallFault{});
     EXPECT_FALSE(RenderFrame(rendering, p.job, 0, out));
-    EXPECT_EQ(out.width, 64);
-    EXPECT_EQ(out.bytes, clean.bytes);
+    EXPECT_EQ(out.view.width, 64);
+    EXPECT_EQ(copyFrame(out.view).bytes, clean.bytes);
     EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
 }
 

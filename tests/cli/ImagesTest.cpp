@@ -146,6 +146,42 @@ TEST(Images, FrameNumbersFillTheHashesOfTheFileNameOnly) {
     }
 }
 
+TEST(Images, FrameViewPlacesTheWorldAndLeavesTheRestClear) {
+    // A padded 3 x 2 world of the synthetic pixels, placed in frames of a
+    // layer: inside, partly outside, and wholly outside them
+    host::World world(Depth::Bits16, 3, 2, 10);
+    const PixelBuffer packed = synthetic(Depth::Bits16);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(world.row(y), packed.bytes.data() + y * 3 * 8, 3 * 8);
+    const struct {
+        A_long left, top;
+        PF_LRect frame;
+    } cases[] = {
+        {2, 1, {0, 0, 6, 4}},       {0, 0, {0, 0, 3, 2}}, {-1, 3, {0, 0, 4, 4}},
+        {12, 11, {10, 10, 16, 14}}, {7, 0, {0, 0, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        const FrameView view = viewOf(world, c.left, c.top, c.frame);
+        const PixelBuffer frame = copyFrame(view);
+        ASSERT_EQ(frame.width, c.frame.right - c.frame.left);
+        ASSERT_EQ(frame.height, c.frame.bottom - c.frame.top);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                // Where the pixel lies in the world, if it does
+                const int wx = x + c.frame.left - c.left, wy = y + c.frame.top - c.top;
+                const bool inWorld = wx >= 0 && wx < 3 && wy >= 0 && wy < 2;
+                const float* want = inWorld ? kPremultiplied[wx] : kPremultiplied[0];
+                float got[4];
+                frame.get(x, y, got);
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(got[ch], want[ch], 1e-4)
+                        << "case " << c.left << "," << c.top << " pixel " << x << "," << y;
+            }
+        // Row by row, the digest of the frame's bytes
+        EXPECT_EQ(digest(view), digest(frame));
+    }
+}
+
 TEST(Images, DigestCoversThePixelsWithoutRowPadding) {
     // A host world with padded rows and a packed buffer of the same pixels
     host::World world(Depth::Bits16, 3, 2, 10);

@@ -56,10 +56,10 @@ PixelBuffer renderJob(const std::vector<std::string>& args) {
     host::Host host(GLUVANE_PLUGIN_PATH);
     EXPECT_FALSE(StartPlugin(host));
     EXPECT_FALSE(BuildProject(host, plan.job));
-    PixelBuffer out;
+    RenderedFrame out;
     const Failure f = RenderFrame(host, plan.job, plan.job.firstFrame, out);
     EXPECT_FALSE(f) << f.message;
-    return out;
+    return copyFrame(out.view);
 }
 
 TEST(Render, PngIsStraightAndExrPremultipliedOfTheSameTape) {
