@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -142,16 +143,30 @@ void parseThreads(const std::string& text, RenderJob& job) {
     job.threads = static_cast<unsigned>(n);
 }
 
-void parseMaterial(const std::string& text, RenderJob& job) {
-    static const std::map<std::string, int> kMaterials = {
-        {"paper", 1}, {"plastic", 2}, {"duct", 3}};
+// The value of one of a few words, in any case; none when the text is none
+// of them.
+template <typename Value>
+std::optional<Value> choiceOf(const std::string& text, const std::map<std::string, Value>& words) {
     std::string key = trimmed(text);
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto it = kMaterials.find(key);
-    if (it == kMaterials.end())
+    const auto it = words.find(key);
+    return it == words.end() ? std::nullopt : std::optional<Value>(it->second);
+}
+
+void parseMaterial(const std::string& text, RenderJob& job) {
+    const auto material = choiceOf<int>(text, {{"paper", 1}, {"plastic", 2}, {"duct", 3}});
+    if (!material)
         throw UsageError("bad --material '" + text + "': give paper, plastic or duct");
-    job.material = it->second;
+    job.material = *material;
+}
+
+void parseExrValues(const std::string& text, Plan& plan) {
+    const auto values =
+        choiceOf<ExrValues>(text, {{"linear", ExrValues::Linear}, {"host", ExrValues::Host}});
+    if (!values)
+        throw UsageError("bad --exr-values '" + text + "': give linear or host");
+    plan.exrValues = *values;
 }
 
 // Paths --------------------------------------------------------------------
@@ -293,6 +308,10 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     app.add_option("-o,--output", o.output,
                    "output .png or .exr; each run of '#' in the file name becomes the frame "
                    "number, zero-padded to the run's length");
+    app.add_option("--exr-values", o.exrValues,
+                   "what EXR files hold, written and read as artwork: linear (linear light, "
+                   "Rec. 709 primaries, as compositors read EXR) or host (the host's own "
+                   "sRGB-encoded values) (linear)");
     app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
     app.add_flag("-q,--quiet", o.quiet,
                  "print only warnings and errors (no progress line, no summary)");
@@ -325,9 +344,10 @@ Plan planJob(const Options& o) {
     if (!o.material.empty())
         parseMaterial(o.material, job);
     planPaths(o, plan);
+    parseExrValues(o.exrValues, plan);
     if (!o.artwork.empty()) {
         try {
-            job.artwork = toWorld(readImage(o.artwork));
+            job.artwork = readArtwork(o.artwork, plan.exrValues);
         } catch (const UsageError&) {
             throw;
         } catch (const std::runtime_error& e) {
@@ -428,7 +448,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             try {
-                writeImage(frameFileName(plan.output, frame), rendered.view);
+                writeImage(frameFileName(plan.output, frame), rendered.view, plan.exrValues);
             } catch (const std::runtime_error& e) {
                 return fail(e.what(), 1);
             }

@@ -34,6 +34,7 @@ struct Options {
     std::string threads;
     std::string artwork;
     std::string output;
+    std::string exrValues = "linear";
     bool digest = false;
     bool quiet = false;
     std::string plugin;
@@ -42,7 +43,8 @@ struct Options {
 // What the run will do, checked as far as it can be without the plug-in.
 struct Plan {
     RenderJob job;
-    std::string output;  // the file name pattern; empty with --digest alone
+    std::string output;                       // the file name pattern; empty with --digest alone
+    ExrValues exrValues = ExrValues::Linear;  // of the output and artwork EXR files
     // Warnings about the job, printed before the render (with --quiet too).
     std::vector<std::string> notes;
 };

@@ -202,12 +202,24 @@ void writePng(const std::string& path, const PixelBuffer& buffer) {
     writePng(path, viewOf(buffer));
 }
 
-void writeExr(const std::string& path, const PixelBuffer& buffer) {
-    writeExr(path, viewOf(buffer));
+void writeExr(const std::string& path, const PixelBuffer& buffer, ExrValues values) {
+    writeExr(path, viewOf(buffer), values);
 }
 
-void writeImage(const std::string& path, const PixelBuffer& buffer) {
-    writeImage(path, viewOf(buffer));
+void writeImage(const std::string& path, const PixelBuffer& buffer, ExrValues values) {
+    writeImage(path, viewOf(buffer), values);
+}
+
+double srgbToLinear(double encoded) {
+    if (encoded < 0)
+        return -srgbToLinear(-encoded);
+    return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+}
+
+double linearToSrgb(double linear) {
+    if (linear < 0)
+        return -linearToSrgb(-linear);
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
 
 bool isPngName(const std::string& path) {

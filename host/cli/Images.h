@@ -1,13 +1,18 @@
 #pragma once
 
 // Frames as the host's output worlds hold them, and the files they become:
-// PNG with straight alpha (8 or 16 bits), EXR with premultiplied 32-bit
-// float RGBA, and a digest of the pixel bytes. Files are written under a
-// temporary name and renamed when complete.
+// PNG with straight alpha (8 or 16 bits) tagged sRGB, EXR with premultiplied
+// 32-bit float RGBA in linear light (or the host's own values) with Rec. 709
+// chromaticities, and a digest of the pixel bytes. Files are written under
+// a temporary name and renamed when complete.
+//
+// The host's working values are sRGB-encoded, as PNG files hold them; EXR
+// files hold linear light, as compositors and image libraries read EXR.
 
 #include "host/World.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +92,16 @@ void rawPixel(const PixelBuffer& buffer, int x, int y, double argb[4]);
 [[nodiscard]] std::uint64_t digest(const FrameView& frame);
 [[nodiscard]] std::uint64_t digest(const PixelBuffer& buffer);
 
+// The sRGB transfer of a colour channel, either way; below 0 mirrored.
+[[nodiscard]] double srgbToLinear(double encoded);
+[[nodiscard]] double linearToSrgb(double linear);
+
+// What an EXR file's colour channels hold.
+enum class ExrValues {
+    Linear,  // linear light: the sRGB transfer removed from the straight colour
+    Host,    // the host's values as they are (sRGB-encoded)
+};
+
 // What a PNG file holds, sample by sample (red, green, blue, alpha per
 // pixel, straight alpha, at the file's bit depth).
 struct PngImage {
@@ -96,7 +111,7 @@ struct PngImage {
     std::vector<std::uint16_t> samples;
 };
 
-// An EXR file's red, green, blue and alpha as floats.
+// An EXR file's red, green, blue and alpha as floats, over its data window.
 struct ExrImage {
     int width = 0;
     int height = 0;
@@ -110,23 +125,35 @@ struct ExrImage {
 void requireImageFiles();
 
 // Writers, row by row: PNG at 8 bits for 8-bit frames and 16 bits for the
-// others; EXR always 32-bit float. Each writes to a temporary file beside
+// others, with the sRGB chunk; EXR always 32-bit float, with Rec. 709
+// chromaticities, its display window the whole output frame and its data
+// window the frame's place in it. Each writes to a temporary file beside
 // `path` and renames it; on failure no file remains and std::runtime_error
 // tells why.
 void writePng(const std::string& path, const FrameView& frame);
-void writeExr(const std::string& path, const FrameView& frame);
+void writeExr(const std::string& path, const FrameView& frame,
+              ExrValues values = ExrValues::Linear);
 // By the name's extension (.png or .exr, any case).
-void writeImage(const std::string& path, const FrameView& frame);
+void writeImage(const std::string& path, const FrameView& frame,
+                ExrValues values = ExrValues::Linear);
 // The same for a buffer.
 void writePng(const std::string& path, const PixelBuffer& buffer);
-void writeExr(const std::string& path, const PixelBuffer& buffer);
-void writeImage(const std::string& path, const PixelBuffer& buffer);
+void writeExr(const std::string& path, const PixelBuffer& buffer,
+              ExrValues values = ExrValues::Linear);
+void writeImage(const std::string& path, const PixelBuffer& buffer,
+                ExrValues values = ExrValues::Linear);
 
-// Readers; std::runtime_error when the file cannot be read.
+// Readers of what the files hold; std::runtime_error when the file cannot
+// be read.
 [[nodiscard]] PngImage readPng(const std::string& path);
 [[nodiscard]] ExrImage readExr(const std::string& path);
-// A PNG or EXR file as a premultiplied float buffer (an artwork layer).
-[[nodiscard]] PixelBuffer readImage(const std::string& path);
+// A PNG or EXR file as the artwork layer's pixels: a float world of the
+// host's premultiplied working values (EXR values taken as `values` says).
+// `reserve` is told the world's bytes before it is made, and may throw to
+// refuse them. std::runtime_error when the file cannot be read.
+[[nodiscard]] std::unique_ptr<World> readArtwork(
+    const std::string& path, ExrValues values,
+    const std::function<void(std::uint64_t bytes)>& reserve = {});
 
 // Whether the name ends in .png or .exr (any case).
 [[nodiscard]] bool isPngName(const std::string& path);

@@ -1,10 +1,20 @@
 #pragma once
 
-// Helpers of the gluvane-render tests: a scratch folder and the files in it.
+// Helpers of the gluvane-render tests: a scratch folder and the files in it,
+// and what the headers of PNG and EXR files say, read with the libraries or
+// byte by byte rather than through the command's own readers.
 
+#include <ImfChromaticities.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+#include <ImfStandardAttributes.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +51,41 @@ public:
 private:
     std::string path_;
 };
+
+// An EXR file's windows and chromaticities, as OpenEXR reads them.
+struct ExrHeader {
+    Imath::Box2i display;
+    Imath::Box2i data;
+    std::optional<Imf::Chromaticities> chromaticities;
+};
+
+inline ExrHeader readExrHeader(const std::string& path) {
+    Imf::InputFile file(path.c_str());
+    ExrHeader h;
+    h.display = file.header().displayWindow();
+    h.data = file.header().dataWindow();
+    if (Imf::hasChromaticities(file.header()))
+        h.chromaticities = Imf::chromaticities(file.header());
+    return h;
+}
+
+// The chunks of a PNG file ahead of its first image data, by type, each
+// with its data bytes.
+inline std::map<std::string, std::string> pngChunksBeforeData(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> chunks;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IDAT")
+            break;
+        chunks[type] = bytes.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return chunks;
+}
 
 }  // namespace cli_test

@@ -185,6 +185,7 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--region", "1000,0,1000,10", "-o", out}, 2, "outside the 1920x1080 output frame"},
         {{"--scale", "1/2", "--region", "0,0,961,10", "-o", out}, 2, "outside the 960x540"},
         {{"--depth", "12", "-o", out}, 2, "bad --depth '12'"},
+        {{"--exr-values", "log", "-o", out}, 2, "bad --exr-values 'log': give linear or host"},
         {{"--threads", "0", "-o", out}, 2, "bad --threads '0'"},
         {{"--material", "wood", "-o", out}, 2, "bad --material 'wood'"},
         {{"--artwork", dir.file("junk.exr"), "-o", out}, 2, "bad --artwork: cannot read"},
