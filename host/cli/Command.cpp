@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
 #define GLUVANE_PLUGIN_FILE_NAME "Gluvane.so"
@@ -263,6 +265,29 @@ void planOutput(const Options& o, Plan& plan) {
     }
 }
 
+// Memory -------------------------------------------------------------------
+
+std::string sizeText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1000000000)
+        std::snprintf(text, sizeof(text), "%.1f GB", double(bytes) / 1e9);
+    else if (bytes >= 1000000)
+        std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / 1e6);
+    else
+        std::snprintf(text, sizeof(text), "%.1f kB", double(bytes) / 1e3);
+    return text;
+}
+
+// Refuses `bytes` for `what` when the machine has less, with the headroom,
+// than they need.
+void requireMemory(std::uint64_t bytes, const std::string& what, const std::string& remedy,
+                   const MemoryProbe& memory) {
+    const std::optional<std::uint64_t> available = memory ? memory() : std::nullopt;
+    if (available && bytes + kMemoryHeadroom > *available)
+        throw ResourceError(what + " needs " + sizeText(bytes) + ", and this machine has " +
+                            sizeText(*available) + " available" + remedy);
+}
+
 // Progress -----------------------------------------------------------------
 
 void progressLine(std::ostream& err, int frame, int done, int total, double seconds) {
@@ -330,7 +355,7 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     return o;
 }
 
-Plan planJob(const Options& o) {
+Plan planJob(const Options& o, const MemoryProbe& memory) {
     Plan plan;
     RenderJob& job = plan.job;
     parseSize(o.size, job);
@@ -346,9 +371,15 @@ Plan planJob(const Options& o) {
     planPaths(o, plan);
     parseExrValues(o.exrValues, plan);
     if (!o.artwork.empty()) {
+        const auto reserve = [&](std::uint64_t bytes) {
+            requireMemory(bytes, "the artwork layer " + o.artwork + " as a float world", "",
+                          memory);
+        };
         try {
-            job.artwork = readArtwork(o.artwork, plan.exrValues);
+            job.artwork = readArtwork(o.artwork, plan.exrValues, reserve);
         } catch (const UsageError&) {
+            throw;
+        } catch (const ResourceError&) {
             throw;
         } catch (const std::runtime_error& e) {
             const std::string why = unreadableReason(o.artwork);
@@ -392,9 +423,19 @@ std::string defaultPluginPath() {
     return programFolder() + "/" + GLUVANE_PLUGIN_FILE_NAME;
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool terminal) {
+namespace {
+
+// Where a run is, for the line that ends it when memory runs out.
+struct RunState {
+    std::string step = "reading the options and files";
+    bool midLine = false;  // the progress line shows, without its line end
+};
+
+int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool terminal, const MemoryProbe& memory, RunState& state) {
     auto fail = [&](const std::string& message, int code) {
+        if (std::exchange(state.midLine, false))
+            err << "\n";
         err << kProgram << ": " << message << "\n";
         return code;
     };
@@ -408,12 +449,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
         if (!options.listParams)
-            plan = planJob(options);
+            plan = planJob(options, memory);
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
     }
 
     // The plug-in, set up as the host does before a project opens
+    state.step = "setting up the plug-in";
     Host host(options.plugin.empty() ? defaultPluginPath() : options.plugin);
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
@@ -430,9 +474,23 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const std::string& note : plan.notes)
         err << kProgram << ": " << note << "\n";
 
+    state.step = "building the project";
     const RenderJob& job = plan.job;
     if (const Failure f = BuildProject(host, job))
         return fail(f.message, 1);
+
+    // Worlds this machine cannot hold are refused before any frame
+    try {
+        const Region r = outputRegion(job);
+        requireMemory(frameWorldBytes(job),
+                      "a " + std::to_string(r.width) + "x" + std::to_string(r.height) + " " +
+                          depthText(job.depth) + " frame" +
+                          (job.artwork ? " with its artwork layer" : "") +
+                          " (the host's input and output worlds)",
+                      ": give a smaller --size or --region, a --scale, or a lower --depth", memory);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
+    }
 
     // The frames
     const auto start = std::chrono::steady_clock::now();
@@ -440,15 +498,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
-        if (const Failure f = RenderFrame(host, job, frame, rendered)) {
-            if (progress)
-                err << "\n";
+        state.step = "rendering frame " + std::to_string(frame);
+        if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
-        }
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
+            const std::string file = frameFileName(plan.output, frame);
+            state.step = "writing " + file;
             try {
-                writeImage(frameFileName(plan.output, frame), rendered.view, plan.exrValues);
+                writeImage(file, rendered.view, plan.exrValues);
             } catch (const std::runtime_error& e) {
                 return fail(e.what(), 1);
             }
@@ -459,12 +517,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                           static_cast<unsigned long long>(digest(rendered.view)));
             out << line << std::flush;
         }
-        if (progress)
+        if (progress) {
             progressLine(
                 err, frame, frame - job.firstFrame + 1, total,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.midLine = true;
+        }
     }
-    if (progress)
+    if (std::exchange(state.midLine, false))
         err << "\n";
     if (options.quiet)
         return 0;
@@ -476,6 +536,22 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                   depthText(job.depth), seconds);
     err << summary;
     return 0;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal, const MemoryProbe& memory) {
+    RunState state;
+    try {
+        return runSteps(args, out, err, terminal, memory, state);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the command: one line, never an abort
+        if (state.midLine)
+            err << "\n";
+        err << kProgram << ": out of memory while " << state.step << "\n";
+        return 1;
+    }
 }
 
 }  // namespace host::cli

@@ -88,6 +88,22 @@ int scaledSize(int size, Rational scale) {
     return scaledLength(size, downsampleOf(scale));
 }
 
+Region outputRegion(const RenderJob& job) {
+    return job.region.value_or(
+        Region{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)});
+}
+
+std::uint64_t frameWorldBytes(const RenderJob& job) {
+    const Region r = outputRegion(job);
+    std::uint64_t bytes = 2 * worldBytes(job.depth, r.width, r.height);
+    if (job.artwork) {
+        const PF_RationalScale ds = downsampleOf(job.scale);
+        bytes += worldBytes(job.artwork->depth(), scaledLength(job.artwork->width(), ds),
+                            scaledLength(job.artwork->height(), ds));
+    }
+    return bytes;
+}
+
 std::string pluginErrorText(PF_Err err) {
     const char* name = nullptr;
     switch (err) {
@@ -170,9 +186,8 @@ Failure BuildProject(Host& host, const RenderJob& job) {
 }
 
 Failure RenderFrame(Host& host, const RenderJob& job, int frame, RenderedFrame& out) {
-    // The output request: the region, or the whole frame at the downsample
     const Region whole{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)};
-    const Region r = job.region.value_or(whole);
+    const Region r = outputRegion(job);
     FrameRequest request;
     request.time = frameTime(job, frame);
     request.timeStep = static_cast<A_long>(job.fps.den);

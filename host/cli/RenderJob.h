@@ -63,6 +63,16 @@ struct RenderJob {
 // Output frame size at the job's scale (rounded up, as the host does).
 [[nodiscard]] int scaledSize(int size, Rational scale);
 
+// The output request of a frame: the region, or the whole frame at the
+// job's scale.
+[[nodiscard]] Region outputRegion(const RenderJob& job);
+
+// The bytes of the worlds the host allocates to render a frame of the job,
+// as it allocates them: the input layer's and the output's, each of the
+// output request at the job's depth, and the artwork layer's at the
+// downsample.
+[[nodiscard]] std::uint64_t frameWorldBytes(const RenderJob& job);
+
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
 

@@ -3,6 +3,8 @@
 // The few things gluvane-render asks of the operating system, in their
 // POSIX and Windows forms.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host::cli {
@@ -19,6 +21,12 @@ inline constexpr char kPathSeparators[] = "/";
 
 // Whether standard error is a terminal (where the progress line shows).
 [[nodiscard]] bool stderrIsTerminal();
+
+// The memory this process can still take, in bytes: the least of what the
+// system has available (free swap included), what the process's address
+// space and data limits leave, and what its container's memory limit
+// leaves; none when none of these can be read.
+[[nodiscard]] std::optional<std::uint64_t> availableMemory();
 
 // Why the file at `path` cannot be opened for reading, in words that end a
 // message ("no such file", "permission denied", "it is a folder", else the

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cli_test {
@@ -51,6 +54,49 @@ public:
 private:
     std::string path_;
 };
+
+// What a child process answered: an exit code and a text; code -1 when the
+// child itself failed, with why in the text.
+struct ChildAnswer {
+    int code = -1;
+    std::string text;
+};
+
+// Runs `body` in a child process, after `prepare` (the child ends there
+// when it answers false), and answers what body answered. Whatever body
+// does, the child ends without returning into the test.
+inline ChildAnswer inChild(const std::function<bool()>& prepare,
+                           const std::function<ChildAnswer()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (!prepare())
+            _exit(99);
+        try {
+            const ChildAnswer a = body();
+            const std::string text = std::to_string(a.code) + "\n" + a.text;
+            const bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
+            _exit(written ? 0 : 98);
+        } catch (...) {
+            _exit(97);
+        }
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::size_t end = text.find('\n');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || end == std::string::npos)
+        return {-1, "the child ended with status " + std::to_string(status) + ": " + text};
+    return {std::stoi(text.substr(0, end)), text.substr(end + 1)};
+}
 
 // An EXR file's windows and chromaticities, as OpenEXR reads them.
 struct ExrHeader {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace host::cli;
@@ -214,33 +213,13 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
 RunResult runWithoutRoot(const std::vector<std::string>& args) {
     if (geteuid() != 0)
         return run(args);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {-1, "", "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(99);
-        const RunResult r = run(args);
-        const std::string text = std::to_string(r.code) + "\n" + r.err;
-        const bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
-        _exit(written ? 0 : 98);
-    }
-    close(fds[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof(chunk))) > 0;)
-        text.append(chunk, std::size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    RunResult r;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find('\n') == std::string::npos)
-        return {-1, "", "the child failed: " + text};
-    r.code = std::stoi(text.substr(0, text.find('\n')));
-    r.err = text.substr(text.find('\n') + 1);
-    return r;
+    const cli_test::ChildAnswer a =
+        cli_test::inChild([] { return setgid(65534) == 0 && setuid(65534) == 0; },
+                          [&] {
+                              const RunResult r = run(args);
+                              return cli_test::ChildAnswer{r.code, r.err};
+                          });
+    return {a.code, "", a.text};
 }
 
 TEST(Command, UnreadableFilesSayPermissionIsDenied) {
