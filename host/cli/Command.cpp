@@ -485,8 +485,8 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
         requireMemory(frameWorldBytes(job),
                       "a " + std::to_string(r.width) + "x" + std::to_string(r.height) + " " +
                           depthText(job.depth) + " frame" +
-                          (job.artwork ? " with its artwork layer" : "") +
-                          " (the host's input and output worlds)",
+                          (job.artwork ? " (the host's input, output and artwork worlds)"
+                                       : " (the host's input and output worlds)"),
                       ": give a smaller --size or --region, a --scale, or a lower --depth", memory);
     } catch (const ResourceError& e) {
         return fail(e.what(), 1);
