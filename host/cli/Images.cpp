@@ -172,15 +172,6 @@ PixelBuffer copyWorld(const World& world) {
     return copyFrame(viewOf(world));
 }
 
-std::unique_ptr<World> toWorld(const PixelBuffer& buffer) {
-    auto world = std::make_unique<World>(buffer.depth, buffer.width, buffer.height);
-    const std::size_t rowBytes = static_cast<std::size_t>(buffer.width) * pixelBytes(buffer.depth);
-    for (int y = 0; y < buffer.height; ++y)
-        std::memcpy(world->row(y), buffer.bytes.data() + static_cast<std::size_t>(y) * rowBytes,
-                    rowBytes);
-    return world;
-}
-
 std::uint64_t digest(const FrameView& frame) {
     // Streamed, it gives the digest of the rows laid end to end
     XXH3_state_t state;

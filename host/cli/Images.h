@@ -85,8 +85,6 @@ void rawPixel(const PixelBuffer& buffer, int x, int y, double argb[4]);
 [[nodiscard]] PixelBuffer copyFrame(const FrameView& frame);
 // Copies a world's rows without their padding.
 [[nodiscard]] PixelBuffer copyWorld(const World& world);
-// A world of the buffer's depth and size holding its pixels.
-[[nodiscard]] std::unique_ptr<World> toWorld(const PixelBuffer& buffer);
 
 // 64-bit digest of the frame's bytes, row after row without padding.
 [[nodiscard]] std::uint64_t digest(const FrameView& frame);
