@@ -18,15 +18,14 @@ bool isFinite(const Geom::Point& p) {
     return std::isfinite(p[Geom::X]) && std::isfinite(p[Geom::Y]);
 }
 
-// Ends a pass of the parser early: the pass has what it needs.
-struct StopPass {};
-
 // Follows the parser's calls subpath by subpath, as SVG draws them: a
 // moveto starts a subpath, a drawing command after a closepath starts one
 // at the closed one's start. Pass 1 (`build` false) counts subpaths and the
 // segments of the one the effect will draw and checks every value; pass 2
 // builds that subpath alone, mapped into the layer. The parser's calls are
 // its argument groups in order, so a call's number places it in the data.
+// Nothing is thrown through the parser (it would lose the curve it holds):
+// a pass that has what it needs stops and ignores the calls after.
 class Reader final : public Geom::PathSink {
 public:
     // Pass 1
@@ -35,6 +34,7 @@ public:
     Reader(std::size_t target, const Affine2& toLayer)
         : build_(true), target_(target), toLayer_(toLayer) {}
 
+    bool stopped() const { return stopped_; }
     std::size_t subpaths() const { return subpaths_; }
     // The subpath the effect draws: the first with a segment of some length,
     // else the first.
@@ -48,20 +48,21 @@ public:
     Subpath& built() { return built_; }
 
     void moveTo(const Geom::Point& p) override {
-        call({p});
+        if (!call({p}))
+            return;
         start_ = p;
-        begin();
+        (void)begin();
     }
     void lineTo(const Geom::Point& p) override {
-        call({p});
-        segment({p});
+        if (!call({p}) || !segment({p}))
+            return;
         if (building())
             appendCubic(current_, current_, p, p);
         current_ = p;
     }
     void quadTo(const Geom::Point& c, const Geom::Point& p) override {
-        call({c, p});
-        segment({c, p});
+        if (!call({c, p}) || !segment({c, p}))
+            return;
         // Degree elevation: the cubic that traces the same curve
         if (building())
             appendCubic(current_, current_ + (2.0 / 3.0) * (c - current_),
@@ -69,34 +70,28 @@ public:
         current_ = p;
     }
     void curveTo(const Geom::Point& c1, const Geom::Point& c2, const Geom::Point& p) override {
-        call({c1, c2, p});
-        segment({c1, c2, p});
+        if (!call({c1, c2, p}) || !segment({c1, c2, p}))
+            return;
         if (building())
             appendCubic(current_, c1, c2, p);
         current_ = p;
     }
     void arcTo(double rx, double ry, double angle, bool large, bool sweep,
                const Geom::Point& p) override {
-        call({p, Geom::Point(rx, ry), Geom::Point(angle, 0)});
-        // An arc to its own start is no segment at all
-        if (p == current_)
+        if (!call({p, Geom::Point(rx, ry), Geom::Point(angle, 0)}))
             return;
-        segment({p});
-        if (building()) {
-            const Geom::EllipticalArc arc(current_, rx, ry, angle, large, sweep, p);
-            if (arc.isChord())
-                appendCubic(current_, current_, p, p);
-            else
-                appendArc(arc);
-        }
+        // An arc to its own start is no segment at all
+        if (p == current_ || !segment({p}))
+            return;
+        if (building())
+            appendArc(rx, ry, angle, large, sweep, p);
         current_ = p;
     }
     void closePath() override {
-        call({});
-        if (needStart_)
-            return;  // closes what is already closed
-        if (current_ != start_)
-            segment({start_});
+        if (!call({}) || needStart_)
+            return;  // stopped, or closes what is already closed
+        if (current_ != start_ && !segment({start_}))
+            return;
         if (building())
             built_.closed = true;
         current_ = start_;
@@ -105,21 +100,32 @@ public:
     void flush() override {}
 
 private:
-    bool building() const { return build_ && index_ == target_; }
+    bool building() const { return build_ && index_ == target_ && !stopped_; }
 
-    // One call of the parser, with its values.
-    void call(std::initializer_list<Geom::Point> values) {
+    // One call of the parser, with its values: false when the pass has
+    // stopped, or stops here on a value beyond a double.
+    bool call(std::initializer_list<Geom::Point> values) {
+        if (stopped_)
+            return false;
         for (const Geom::Point& v : values)
-            if (!isFinite(v)) {
-                badCall_ = calls_;
-                throw StopPass{};
-            }
+            if (!isFinite(v))
+                return bad(calls_);
         ++calls_;
+        return true;
     }
 
-    void begin() {
-        if (build_ && index_ == target_ && subpaths_ > 0)
-            throw StopPass{};  // the target is complete
+    bool bad(std::size_t call) {
+        badCall_ = call;
+        stopped_ = true;
+        return false;
+    }
+
+    // Starts a subpath at start_; false when pass 2 has its target whole.
+    bool begin() {
+        if (build_ && index_ == target_ && subpaths_ > 0) {
+            stopped_ = true;
+            return false;
+        }
         index_ = subpaths_++;
         segments_ = 0;
         current_ = start_;
@@ -127,16 +133,20 @@ private:
         if (building()) {
             BezierVertex first;
             const Geom::Point p = mapped(start_);
+            if (!isFinite(p))
+                return bad(calls_ - 1);
             first.x = p[Geom::X];
             first.y = p[Geom::Y];
             built_.vertices.push_back(first);
         }
+        return true;
     }
 
-    // A drawing command to the given points (the last is its end).
-    void segment(std::initializer_list<Geom::Point> points) {
-        if (needStart_)
-            begin();
+    // A drawing command to the given points (the last is its end); false
+    // when the pass stops.
+    bool segment(std::initializer_list<Geom::Point> points) {
+        if (needStart_ && !begin())
+            return false;
         ++segments_;
         if (drawn_ == kNone)
             for (const Geom::Point& q : points)
@@ -147,8 +157,10 @@ private:
         // Each segment flattens into one point at least, after the start
         if (!build_ && drawn_ == index_ && 1 + segments_ > kMaxPathPoints) {
             drawnTooLong_ = true;
-            throw StopPass{};
+            stopped_ = true;
+            return false;
         }
+        return true;
     }
 
     Geom::Point mapped(const Geom::Point& p) const {
@@ -158,14 +170,13 @@ private:
     }
 
     // Appends the cubic p0 c1 c2 p3 (user space) to the built subpath,
-    // whose last vertex is p0.
-    void appendCubic(const Geom::Point& p0, const Geom::Point& c1, const Geom::Point& c2,
+    // whose last vertex is p0; false (and stopped) when it leaves the range
+    // of a double.
+    bool appendCubic(const Geom::Point& p0, const Geom::Point& c1, const Geom::Point& c2,
                      const Geom::Point& p3) {
         const Geom::Point q0 = mapped(p0), q1 = mapped(c1), q2 = mapped(c2), q3 = mapped(p3);
-        if (!isFinite(q0) || !isFinite(q1) || !isFinite(q2) || !isFinite(q3)) {
-            badCall_ = calls_ - 1;
-            throw StopPass{};
-        }
+        if (!isFinite(q0) || !isFinite(q1) || !isFinite(q2) || !isFinite(q3))
+            return bad(calls_ - 1);
         BezierVertex& last = built_.vertices.back();
         last.outX = q1[Geom::X] - q0[Geom::X];
         last.outY = q1[Geom::Y] - q0[Geom::Y];
@@ -175,24 +186,39 @@ private:
         next.inX = q2[Geom::X] - q3[Geom::X];
         next.inY = q2[Geom::Y] - q3[Geom::Y];
         built_.vertices.push_back(next);
+        return true;
     }
 
     // An elliptical arc as cubics of at most a quarter turn each, built on
-    // the unit circle and carried onto the arc's ellipse.
-    void appendArc(const Geom::EllipticalArc& arc) {
-        const double sweep = arc.sweepAngle();
-        const Geom::Affine toEllipse = arc.unitCircleTransform();
-        if (!std::isfinite(sweep) || std::fabs(sweep) > 2 * M_PI + 1e-9 ||
+    // the unit circle and carried onto the arc's ellipse (2Geom places the
+    // ellipse as SVG does, radii grown where they are too small).
+    void appendArc(double rx, double ry, double angle, bool large, bool sweepFlag,
+                   const Geom::Point& p) {
+        double sweep = 0, a = 0;
+        Geom::Affine toEllipse;
+        try {
+            const Geom::EllipticalArc arc(current_, rx, ry, angle, large, sweepFlag, p);
+            if (arc.isChord()) {
+                (void)appendCubic(current_, current_, p, p);
+                return;
+            }
+            sweep = arc.sweepAngle();
+            a = arc.initialAngle().radians();
+            toEllipse = arc.unitCircleTransform();
+        } catch (const std::exception&) {
+            (void)bad(calls_ - 1);
+            return;
+        }
+        if (!std::isfinite(sweep) || std::fabs(sweep) > 2 * M_PI + 1e-9 || !std::isfinite(a) ||
             !std::isfinite(toEllipse.det())) {
-            badCall_ = calls_ - 1;
-            throw StopPass{};
+            (void)bad(calls_ - 1);
+            return;
         }
         const int pieces =
             std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
         const double step = sweep / pieces;
         const double k = 4.0 / 3.0 * std::tan(step / 4);
-        double a = arc.initialAngle().radians();
-        Geom::Point p0 = arc.initialPoint();
+        Geom::Point p0 = current_;
         for (int i = 0; i < pieces; ++i) {
             const double b = a + step;
             const Geom::Point u0(std::cos(a), std::sin(a));
@@ -200,8 +226,9 @@ private:
             const Geom::Point c1 = (u0 + k * Geom::Point(-u0[Geom::Y], u0[Geom::X])) * toEllipse;
             const Geom::Point c2 = (u3 - k * Geom::Point(-u3[Geom::Y], u3[Geom::X])) * toEllipse;
             // The last piece ends exactly where the arc does.
-            const Geom::Point p3 = i + 1 == pieces ? arc.finalPoint() : u3 * toEllipse;
-            appendCubic(p0, c1, c2, p3);
+            const Geom::Point p3 = i + 1 == pieces ? p : u3 * toEllipse;
+            if (!appendCubic(p0, c1, c2, p3))
+                return;
             p0 = p3;
             a = b;
         }
@@ -211,6 +238,7 @@ private:
     std::size_t target_ = 0;
     Affine2 toLayer_;
 
+    bool stopped_ = false;
     std::size_t calls_ = 0;
     std::size_t badCall_ = kNone;
     std::size_t subpaths_ = 0;
@@ -224,15 +252,18 @@ private:
     Subpath built_;
 };
 
-// Runs the parser over `data` with `reader`; answers false when the data
-// does not parse.
+// Runs the parser over `data` with `reader`, in pieces, so that a pass that
+// stops early does not read the rest; answers false when the data does not
+// parse.
 bool runPass(const std::string& data, Reader& reader) {
+    constexpr std::size_t kPiece = 1 << 16;
     try {
         Geom::SVGPathParser parser(reader);
-        parser.parse(data);
-    } catch (const StopPass&) {
+        for (std::size_t at = 0; at < data.size() && !reader.stopped(); at += kPiece)
+            parser.feed(data.data() + at, static_cast<int>(std::min(kPiece, data.size() - at)));
+        if (!reader.stopped())
+            parser.finish();
     } catch (const std::exception&) {
-        // The parser's parse error, or 2Geom refusing an arc it cannot place
         return false;
     }
     return true;

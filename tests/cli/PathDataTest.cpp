@@ -180,8 +180,9 @@ TEST(PathData, RefusalsNameTheCharacter) {
         }
     }
     // A map into the layer that leaves the range of a double
-    EXPECT_THROW((void)parsePathData("M 0 0 L 1e300 0", Affine2{1e10, 0, 0, 1, 0, 0}),
-                 std::invalid_argument);
+    for (const char* data : {"M 0 0 L 1e300 0", "M 1e300 0", "M 1e300 0 L 1 1"})
+        EXPECT_THROW((void)parsePathData(data, Affine2{1e10, 0, 0, 1, 0, 0}), std::invalid_argument)
+            << data;
 }
 
 // SVG 2's whitespace includes the form feed; the parser's does not.
