@@ -20,3 +20,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLUVANE_WERROR=ON \
   -DGLUVANE_WINDOWS_PLUGIN="$win_plugin"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The fuzz targets (fuzz/): path data, SVG files and the options, each for
+# 30 s under ASan and UBSan; a crash fails the run.
+bash scripts/fuzz.sh "$(realpath "$build/src/Gluvane.so")"

@@ -22,7 +22,7 @@ struct UsageError : std::runtime_error {
 struct Options {
     std::vector<std::string> paths;  // DATA or DATA@FRAME
     std::string svg;
-    std::string size = "1920x1080";
+    std::string size;  // empty: the SVG file's size, else 1920x1080
     std::string fps = "25";
     std::string frames = "0";
     std::string material;
@@ -44,6 +44,8 @@ struct Plan {
     RenderJob job;
     std::string output;  // the file name pattern; empty with --digest alone
     std::vector<std::string> notes;
+    std::vector<std::string> warnings;  // shown even with -q
+    std::string pathName;               // the SVG element drawn and its file, or empty
 };
 
 // Parses the arguments (without the program name). Throws UsageError; a

@@ -1,6 +1,7 @@
 #include "host/cli/RenderJob.h"
 
 #include "host/Frame.h"
+#include "host/FrameHost.h"
 
 #include <cstring>
 
@@ -109,6 +110,14 @@ void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_l
 
 int scaledSize(int size, Rational scale) {
     return scaledLength(size, downsampleOf(scale));
+}
+
+Outline pathOutlineAt(const RenderJob& job, int frame) {
+    if (job.paths.empty())
+        return {};
+    Animated<Outline> keys;
+    keys.keys = outlineKeys(job, job.paths.front());
+    return outlineAt(keys, frameTime(job, frame));
 }
 
 std::string pluginErrorText(PF_Err err) {
