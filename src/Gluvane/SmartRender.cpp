@@ -22,11 +22,11 @@ namespace gluvane {
 namespace {
 
 // v * scale + 0.5 truncated and clamped to 0..top, in double before the
-// conversion; a value that is not finite stores 0.
+// conversion: +inf stores the top, -inf and NaN store 0.
 template <typename C>
 inline C Quantize(double v, double scale, double top) {
     const double q = v * scale + 0.5;
-    if (!(q > 0.0) || !std::isfinite(q))
+    if (!(q > 0.0))
         return 0;
     return static_cast<C>(q < top ? q : top);
 }
@@ -45,8 +45,10 @@ struct PixelTraits<PF_Pixel16> {
 };
 template <>
 struct PixelTraits<PF_PixelFloat> {
+    // Clamped to the finite floats: +inf and -inf store the largest and the
+    // lowest finite float, NaN stores 0
     static PF_FpShort convert(double v) {
-        if (!std::isfinite(v))
+        if (std::isnan(v))
             return 0.0f;
         const double top = static_cast<double>(FLT_MAX);
         return static_cast<PF_FpShort>(v < -top ? -top : v > top ? top : v);

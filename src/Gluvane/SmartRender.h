@@ -36,7 +36,8 @@ PF_Err BandFuncFloat(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_Pix
 
 // Stores premultiplied colour into one pixel of each type: alpha 0 or below
 // (or not a number) stores zeros; integer channels are rounded and clamped,
-// float channels stored as they are; a value that is not finite stores 0.
+// float channels stored as they are within the finite floats; an infinite
+// value stores the channel's top or bottom, NaN stores 0.
 void StorePixel(PF_Pixel& out, double r, double g, double b, double a);
 void StorePixel(PF_Pixel16& out, double r, double g, double b, double a);
 void StorePixel(PF_PixelFloat& out, double r, double g, double b, double a);

@@ -54,14 +54,22 @@ TEST(StorePixel, RulesOfEachDepth) {
         bool zeroAlpha;
     };
     const Case cases[] = {
-        {0.5, 1.0, 128, 16384, 0.5f, false}, {1.0, 1.0, 255, 32768, 1.0f, false},
+        {0.5, 1.0, 128, 16384, 0.5f, false},
+        {1.0, 1.0, 255, 32768, 1.0f, false},
         {1.5, 1.0, 255, 49152, 1.5f, false},  // above 1
         {3.0, 1.0, 255, 65535, 3.0f, false},  // clamped to the full 16-bit range
-        {-0.5, 1.0, 0, 0, -0.5f, false},     {nan, 1.0, 0, 0, 0.0f, false},
-        {inf, 1.0, 0, 0, 0.0f, false},       {1e300, 1.0, 255, 65535, FLT_MAX, false},
-        {0.5, 0.0, 0, 0, 0.0f, true},   // alpha 0 stores zeros
-        {0.5, -1.0, 0, 0, 0.0f, true},  // alpha below 0 as well
-        {0.5, nan, 0, 0, 0.0f, true},   // and an alpha that is not a number
+        {-0.5, 1.0, 0, 0, -0.5f, false},
+        {nan, 1.0, 0, 0, 0.0f, false},
+        {1e300, 1.0, 255, 65535, FLT_MAX, false},
+        // Infinities store the channel's top and bottom
+        {inf, 1.0, 255, 65535, FLT_MAX, false},
+        {-inf, 1.0, 0, 0, -FLT_MAX, false},
+        {-1e300, 1.0, 0, 0, -FLT_MAX, false},
+        {0.5, inf, 128, 16384, 0.5f, false},  // an infinite alpha is the top
+        {0.5, 0.0, 0, 0, 0.0f, true},         // alpha 0 stores zeros
+        {0.5, -1.0, 0, 0, 0.0f, true},        // alpha below 0 as well
+        {0.5, -inf, 0, 0, 0.0f, true},
+        {0.5, nan, 0, 0, 0.0f, true},  // and an alpha that is not a number
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.value << " alpha " << k.alpha);
@@ -80,6 +88,10 @@ TEST(StorePixel, RulesOfEachDepth) {
         if (k.zeroAlpha) {
             EXPECT_EQ(p8.alpha + p16.alpha, 0);
             EXPECT_EQ(pf.alpha, 0.0f);
+        } else if (std::isinf(k.alpha)) {
+            EXPECT_EQ(p8.alpha, 255);
+            EXPECT_EQ(p16.alpha, 65535);
+            EXPECT_EQ(pf.alpha, FLT_MAX);
         } else {
             EXPECT_EQ(p8.alpha, 255);
             EXPECT_EQ(p16.alpha, 32768);
