@@ -226,9 +226,18 @@ TEST_F(GeometrySetupTest, VisibleRangeAndPeelSnap) {
     EXPECT_NEAR(ctx->visibleFrom, ctx->strips[1].s0, 1e-9);
     EXPECT_NEAR(ctx->visibleTo, ctx->strips[2].s1, 1e-9);
 
-    // No whole strip fits: the range collapses
+    // No whole strip fits: the range collapses, and nothing is drawn
     ctx = snappedPieces(0.3, 0.45);
     EXPECT_DOUBLE_EQ(ctx->visibleFrom, ctx->visibleTo);
+    EXPECT_FALSE(ctx->valid);
+
+    // Peel End 0 leaves no length; any positive length draws
+    for (double end : {0.0, 1e-6}) {
+        ctx = defaultContext();
+        ctx->peelEnd = end;
+        SetupGeometry(*ctx, {{0, 0}, {1000, 0}}, false);
+        EXPECT_EQ(ctx->valid, end > 0.0) << end;
+    }
 
     // Split Off: nothing to snap to
     ctx = defaultContext();

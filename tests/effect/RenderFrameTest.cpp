@@ -143,6 +143,26 @@ TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
     EXPECT_EQ(at600, 125);
 }
 
+TEST_F(RenderFrame, AVisibleRangeWithoutLengthDrawsATransparentFrame) {
+    request.prefill = std::numeric_limits<float>::quiet_NaN();
+    // Nothing of the tape peeled on, and a range collapsed to one point:
+    // no tape, no shadow, no fibres
+    for (double peel : {0.0, 40.0}) {
+        host.setParamKey(gluvane::PARAM_PEEL_START, 0, peel);
+        host.setParamKey(gluvane::PARAM_PEEL_END, 0, peel);
+        const host::FrameResult frame = render(request);
+        ASSERT_TRUE(frame.output);
+        const host::World& w = *frame.output;
+        int64_t drawn = 0;
+        for (A_long y = 0; y < w.height(); ++y)
+            for (A_long x = 0; x < w.width(); ++x) {
+                const PF_PixelFloat& p = w.at<PF_PixelFloat>(x, y);
+                drawn += p.alpha != 0.0f || p.red != 0.0f || p.green != 0.0f || p.blue != 0.0f;
+            }
+        EXPECT_EQ(drawn, 0) << "peel at " << peel << " %";
+    }
+}
+
 TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
     // A red artwork layer, at full amount
     host::World art(host::Depth::Bits8, 64, 64);
