@@ -223,6 +223,8 @@ public:
     void setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color);
     // Every checkout_param call, in order.
     std::vector<ParamCheckout> paramCheckouts() const;
+    // Every checkin_param call, in order.
+    std::vector<ParamCheckin> paramCheckins() const;
     // Points a layer parameter at a layer of the project, or at none (null).
     void setLayerParam(PF_ParamIndex index, const Layer* layer);
     // Every checkout_layer call, in order, for the render that follows.

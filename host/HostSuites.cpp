@@ -157,6 +157,7 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param)
         return kBadCallbackParamError;
+    frameCheckinParam(host->frame_, *param);
     if (const A_Err err = faultOf(*host, "checkin_param").error)
         return err;
     std::lock_guard<std::mutex> lock(host->mutex_);

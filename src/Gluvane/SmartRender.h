@@ -15,6 +15,13 @@ namespace gluvane {
 // Hold Frames is 2 or more and the time step is positive.
 [[nodiscard]] A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold);
 
+// Hold Frames of the frame at in.current_time: checked out at that time when
+// `err` is still 0, and checked in at once in every case. `t` becomes the
+// held time, or current_time when Hold Frames was not read. Answers `err`,
+// else the checkout's error, else the check-in's. Smart pre-render and smart
+// render both take their time from here.
+[[nodiscard]] PF_Err CheckOutHeldTime(const PF_InData& in, PF_Err err, A_long& t);
+
 // What the pixel callbacks receive as refcon: the finished context and the
 // per-render table of the tiles that the tape can reach.
 struct PixelPass {

@@ -129,7 +129,7 @@ TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
     const std::vector<host::LayerCheckout> layers = host.layerCheckouts();
     ASSERT_FALSE(layers.empty());
     for (const host::LayerCheckout& c : layers)
-        EXPECT_EQ(c.time, 750);
+        EXPECT_EQ(c.time, 600);
     int at750 = 0, at600 = 0;
     for (const host::ParamCheckout& c : host.paramCheckouts()) {
         EXPECT_EQ(c.timeStep, 100);
@@ -137,10 +137,55 @@ TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
         at750 += c.time == 750;
         at600 += c.time == 600;
     }
-    // Pre-render's eight and Hold Frames at the frame's time; the 125 at
-    // the start of the hold
-    EXPECT_EQ(at750, 8 + 1);
-    EXPECT_EQ(at600, 125);
+    // Hold Frames at the frame's time in both commands; pre-render's eight,
+    // both layers and the 125 at the start of the hold
+    EXPECT_EQ(at750, 1 + 1);
+    EXPECT_EQ(at600, 8 + 125);
+}
+
+// A 400 x 300 layer with the tape along (50,10)-(350,10), Width 400 at
+// frame 0 and 100 at frame 2, Hold Frames 3: frame 2 holds frame 0's wide
+// tape, and its result rectangle must hold all of it.
+TEST(HeldFrame, IsDrawnWhollyInsideItsResultRectangle) {
+    host::Host h(GLUVANE_PLUGIN_PATH);
+    ASSERT_TRUE(h.loaded()) << h.loadError();
+    host::addShapeLayer(h.project(), {{0, host::polygonOutline({{-150, -140}, {150, -140}}, true)}},
+                        1, 400, 300);
+    h.settings().width = 400;
+    h.settings().height = 300;
+    ASSERT_EQ(host::setUpEffect(h), PF_Err_NONE);
+    h.setParamKey(gluvane::PARAM_WIDTH, 0, 400.0);
+    h.setParamKey(gluvane::PARAM_WIDTH, 2, 100.0);
+    h.setParamKey(PARAM_HOLD_FRAMES, 0, 3.0);
+    h.setParamKey(gluvane::PARAM_SHADOW_AMOUNT, 0, 0.0);
+    host::FrameRequest request;
+    request.threads = 8;
+    request.time = 2;
+    const host::FrameResult held = host::renderFrame(h, request);
+    ASSERT_TRUE(held.ok() && held.output);
+
+    // Row by row: no tape reaches the rectangle's edges, so none of it lies
+    // beyond them
+    const host::World& w = *held.output;
+    auto drawn = [&w](A_long x, A_long y) { return w.at<PF_PixelFloat>(x, y).alpha != 0.0f; };
+    for (A_long y = 0; y < w.height(); ++y) {
+        int edge = 0;
+        if (y == 0 || y == w.height() - 1) {
+            for (A_long x = 0; x < w.width(); ++x)
+                edge += drawn(x, y);
+        } else {
+            edge = drawn(0, y) + drawn(w.width() - 1, y);
+        }
+        ASSERT_EQ(edge, 0) << "tape at the edge of row " << y;
+    }
+
+    // The same picture in the same place as frame 0
+    request.time = 0;
+    const host::FrameResult start = host::renderFrame(h, request);
+    ASSERT_TRUE(start.ok() && start.output);
+    EXPECT_EQ(held.resultRect.left, start.resultRect.left);
+    EXPECT_EQ(held.resultRect.top, start.resultRect.top);
+    EXPECT_TRUE(gluvane_test::sameBytes(*held.output, *start.output));
 }
 
 TEST_F(RenderFrame, AVisibleRangeWithoutLengthDrawsATransparentFrame) {

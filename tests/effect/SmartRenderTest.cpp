@@ -226,9 +226,10 @@ TEST_F(SmartRenderFrame, EveryDepthWritesEveryPixelWithItsOwnCallback) {
                 for (std::size_t i = 0; i < host::pixelBytes(depth); ++i)
                     ASSERT_EQ(px[i], 0) << x << "," << y;
             }
-        // Eight in pre-render; Hold Frames and the 125 in render
-        EXPECT_EQ(host.checkouts() - checkoutsBefore, 8 + 126);
-        EXPECT_EQ(host.checkins() - checkinsBefore, 8 + 126);
+        // Hold Frames and the eight in pre-render; Hold Frames and the 125
+        // in render
+        EXPECT_EQ(host.checkouts() - checkoutsBefore, 9 + 126);
+        EXPECT_EQ(host.checkins() - checkinsBefore, 9 + 126);
         gluvane_test::expectSuitesBalanced(host);
     }
     for (const char* name : {PF_ITERATE8_SUITE_NAME, PF_ITERATE16_SUITE_NAME,
