@@ -55,6 +55,22 @@ Depth depthOf<PF_PixelFloat>() {
     return Depth::Float32;
 }
 
+// The name under which each iterate suite's `iterate` takes a fault.
+template <typename Pixel>
+const char* iterateName();
+template <>
+const char* iterateName<PF_Pixel>() {
+    return "iterate8";
+}
+template <>
+const char* iterateName<PF_Pixel16>() {
+    return "iterate16";
+}
+template <>
+const char* iterateName<PF_PixelFloat>() {
+    return "iterateFloat";
+}
+
 template <typename Pixel>
 Pixel* pixelRow(PF_EffectWorld* world, A_long y) {
     return reinterpret_cast<Pixel*>(static_cast<unsigned char*>(world->data) +
@@ -252,7 +268,11 @@ PF_Err Callbacks::getPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* fo
         return kBadCallbackParamError;
     *format = PF_PixelFormat_INVALID;
     Host* host = Host::current();
-    World* w = host ? host->findWorld(world) : nullptr;
+    if (!host)
+        return kUnknownWorldError;
+    if (const A_Err err = faultOf(*host, "PF_GetPixelFormat").error)
+        return err;
+    World* w = host->findWorld(world);
     if (!w)
         return kUnknownWorldError;
     *format = w->format();
@@ -270,6 +290,8 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
         host = Host::current();
     if (!host || !dst || !pixFn)
         return kBadCallbackParamError;
+    if (const A_Err err = faultOf(*host, iterateName<Pixel>()).error)
+        return err;
     World* dstWorld = host->findWorld(dst);
     World* srcWorld = src ? host->findWorld(src) : nullptr;
     if (!dstWorld || (src && !srcWorld))

@@ -234,4 +234,38 @@ TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
     EXPECT_GT(artwork, 3.0 * plain);
 }
 
+// An artwork world of red and blue halves, in its depth's own white.
+template <typename Pixel>
+void fillHalves(host::World& art, decltype(Pixel::alpha) white) {
+    for (A_long y = 0; y < art.height(); ++y)
+        for (A_long x = 0; x < art.width(); ++x) {
+            const bool red = x < art.width() / 2;
+            art.at<Pixel>(x, y) =
+                Pixel{white, red ? white : decltype(white){0}, 0, red ? decltype(white){0} : white};
+        }
+}
+
+TEST_F(RenderFrame, ArtworkOfEveryDepthIsReadInItsOwnFormat) {
+    request.region = PF_LRect{400, 220, 560, 350};  // across the middle of the tape
+    const host::FrameResult plain = render(request);
+    host::World art8(host::Depth::Bits8, 64, 64), art16(host::Depth::Bits16, 64, 64),
+        artF(host::Depth::Float32, 64, 64);
+    fillHalves<PF_Pixel>(art8, 255);
+    fillHalves<PF_Pixel16>(art16, 32768);
+    fillHalves<PF_PixelFloat>(artF, 1.0f);
+    host::Layer artLayer;
+    host.setLayerParam(PARAM_ARTWORK_LAYER, &artLayer);
+    host.setParamKey(PARAM_ARTWORK_AMOUNT, 0, 100);
+    std::unique_ptr<host::World> looks[3];
+    const host::World* arts[3] = {&art8, &art16, &artF};
+    for (int i = 0; i < 3; ++i) {
+        request.artwork = arts[i];
+        looks[i] = render(request).output;
+        ASSERT_TRUE(looks[i]);
+    }
+    EXPECT_FALSE(gluvane_test::sameBytes(*plain.output, *looks[0]));
+    EXPECT_TRUE(gluvane_test::sameBytes(*looks[0], *looks[1])) << "16-bit artwork";
+    EXPECT_TRUE(gluvane_test::sameBytes(*looks[0], *looks[2])) << "float artwork";
+}
+
 }  // namespace
