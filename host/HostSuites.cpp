@@ -145,10 +145,10 @@ PF_Err Callbacks::addParam(PF_ProgPtr effectRef, PF_ParamIndex index, PF_ParamDe
     if (!host)
         return kBadCallbackParamError;
     const int call = ++host->addParamCalls_;
+    host->addParamIndices_.push_back(index);
     if (host->faults_.failAddParamAt == call)
         return host->faults_.addParamError;
-    const auto end = static_cast<PF_ParamIndex>(host->params_.size());
-    if (!def || (index != PF_PARAM_INDEX_APPEND && index != end))
+    if (!def || index != PF_PARAM_INDEX_APPEND)
         return kBadCallbackParamError;
     host->params_.push_back(*def);
     return PF_Err_NONE;
@@ -256,6 +256,9 @@ PF_Err Callbacks::updateParamUI(PF_ProgPtr effectRef, PF_ParamIndex index, const
     ParamUIUpdate update;
     update.index = index;
     update.def = *def;
+    update.ownRecord = host->commandParams_ && index >= 0 &&
+                       static_cast<std::size_t>(index) < host->params_.size() &&
+                       host->commandParams_[index] == def;
     std::lock_guard<std::mutex> lock(host->mutex_);
     host->uiUpdates_.push_back(update);
     return host->faults_.updateParamUIError;

@@ -203,6 +203,17 @@ TEST_F(GeometrySetupTest, EqualPieces) {
     for (int k = 1; k < 4; ++k)
         EXPECT_NEAR(ctx->polyline.points[static_cast<std::size_t>(k)].s, 250.0 * k, 1e-9);
     EXPECT_EQ(ctx->strips.size(), 4u);
+
+    // A cut within half a pixel of an existing point inserts none and marks
+    // that point
+    ctx = defaultContext();
+    ctx->split = 3;
+    ctx->pieceCount = 4;
+    ctx->lengthVariance = 0;
+    SetupGeometry(*ctx, {{0, 0}, {250.3, 0}, {1000, 0}}, false);
+    ASSERT_EQ(ctx->polyline.points.size(), 5u);  // 0, 250.3, 500, 750, 1000
+    EXPECT_DOUBLE_EQ(ctx->polyline.points[1].s, 250.3);
+    EXPECT_TRUE(ctx->polyline.points[1].splitHere);
 }
 
 TEST_F(GeometrySetupTest, VisibleRangeAndPeelSnap) {
