@@ -16,11 +16,13 @@
 namespace host {
 
 // A fault of one host function, named as the API names it ("checkout_param",
-// "AEGP_CreateComp", ...): the call fails with `error` (nothing done), or it
-// succeeds with a null handle where it hands one out, or it answers `answer`
-// instead of a true count (for AEGP_GetMatchName: it fills the whole buffer,
-// unterminated). It strikes every call of the function when nth is 0, else
-// only its nth call (from 1), counted from when the fault was set.
+// "checkout_layer_pixels", "PF_GetPixelFormat", "AEGP_CreateComp", ...; the
+// iterate suites' `iterate` as "iterate8", "iterate16" and "iterateFloat"):
+// the call fails with `error` (nothing done), or it succeeds with a null
+// handle where it hands one out, or it answers `answer` instead of a true
+// count (for AEGP_GetMatchName: it fills the whole buffer, unterminated). It
+// strikes every call of the function when nth is 0, else only its nth call
+// (from 1), counted from when the fault was set.
 struct CallFault {
     A_Err error = A_Err_NONE;
     bool nullResult = false;
