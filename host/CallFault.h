@@ -16,14 +16,15 @@
 namespace host {
 
 // A fault of one host function, named as the API names it ("checkout_param",
-// "AEGP_CreateComp", ...), or "new_world" for every world the host
-// allocates: the call fails with `error` (nothing done), or it succeeds with
-// a null handle where it hands one out, or it answers `answer` instead of a
-// true count (for AEGP_GetMatchName: it fills the whole buffer,
-// unterminated), or it runs out of memory (std::bad_alloc thrown inside the
-// host, which the plug-in sees as PF_Err_OUT_OF_MEMORY). It strikes every
-// call of the function when nth is 0, else only its nth call (from 1),
-// counted from when the fault was set.
+// "checkout_layer_pixels", "PF_GetPixelFormat", "AEGP_CreateComp", ...; the
+// iterate suites' `iterate` as "iterate8", "iterate16" and "iterateFloat"),
+// or "new_world" for every world the host allocates: the call fails with
+// `error` (nothing done), or it succeeds with a null handle where it hands
+// one out, or it answers `answer` instead of a true count (for
+// AEGP_GetMatchName: it fills the whole buffer, unterminated), or it runs out
+// of memory (std::bad_alloc thrown inside the host, which the plug-in sees as
+// PF_Err_OUT_OF_MEMORY). It strikes every call of the function when nth is 0,
+// else only its nth call (from 1), counted from when the fault was set.
 struct CallFault {
     A_Err error = A_Err_NONE;
     bool nullResult = false;

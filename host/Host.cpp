@@ -95,6 +95,13 @@ PF_Err Host::send(PF_Cmd cmd, PF_InData& in, PF_OutData& out, PF_ParamDef** para
     if (!effectMain_)
         return kBadCallbackParamError;
     CurrentScope scope(this);
+    // The command's parameter array, known to the callbacks while it runs
+    struct ParamsScope {
+        PF_ParamDef**& slot;
+        PF_ParamDef** previous;
+        ~ParamsScope() { slot = previous; }
+    } paramsScope{commandParams_, commandParams_};
+    commandParams_ = params;
     return effectMain_(cmd, &in, &out, params, output, extra);
 }
 
@@ -102,6 +109,7 @@ PF_Err Host::send(PF_Cmd cmd, PF_OutData& out, void* extra, PF_LayerDef* output)
     if (cmd == PF_Cmd_PARAMS_SETUP) {
         params_.resize(1);
         addParamCalls_ = 0;
+        addParamIndices_.clear();
     }
     // The array lives for this one command; the deque keeps its addresses
     // valid while add_param appends.

@@ -59,6 +59,22 @@ Depth depthOf<PF_PixelFloat>() {
     return Depth::Float32;
 }
 
+// The name under which each iterate suite's `iterate` takes a fault.
+template <typename Pixel>
+const char* iterateName();
+template <>
+const char* iterateName<PF_Pixel>() {
+    return "iterate8";
+}
+template <>
+const char* iterateName<PF_Pixel16>() {
+    return "iterate16";
+}
+template <>
+const char* iterateName<PF_PixelFloat>() {
+    return "iterateFloat";
+}
+
 template <typename Pixel>
 Pixel* pixelRow(PF_EffectWorld* world, A_long y) {
     return reinterpret_cast<Pixel*>(static_cast<unsigned char*>(world->data) +
@@ -133,10 +149,10 @@ PF_Err Callbacks::addParam(PF_ProgPtr effectRef, PF_ParamIndex index, PF_ParamDe
     if (!host)
         return kBadCallbackParamError;
     const int call = ++host->addParamCalls_;
+    host->addParamIndices_.push_back(index);
     if (host->faults_.failAddParamAt == call)
         return host->faults_.addParamError;
-    const auto end = static_cast<PF_ParamIndex>(host->params_.size());
-    if (!def || (index != PF_PARAM_INDEX_APPEND && index != end))
+    if (!def || index != PF_PARAM_INDEX_APPEND)
         return kBadCallbackParamError;
     host->params_.push_back(*def);
     return PF_Err_NONE;
@@ -161,6 +177,7 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param)
         return kBadCallbackParamError;
+    frameCheckinParam(host->frame_, *param);
     if (const A_Err err = faultOf(*host, "checkin_param").error)
         return err;
     std::lock_guard<std::mutex> lock(host->mutex_);
@@ -247,6 +264,9 @@ PF_Err Callbacks::updateParamUI(PF_ProgPtr effectRef, PF_ParamIndex index, const
     ParamUIUpdate update;
     update.index = index;
     update.def = *def;
+    update.ownRecord = host->commandParams_ && index >= 0 &&
+                       static_cast<std::size_t>(index) < host->params_.size() &&
+                       host->commandParams_[index] == def;
     std::lock_guard<std::mutex> lock(host->mutex_);
     host->uiUpdates_.push_back(update);
     return host->faults_.updateParamUIError;
@@ -259,7 +279,11 @@ PF_Err Callbacks::getPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* fo
         return kBadCallbackParamError;
     *format = PF_PixelFormat_INVALID;
     Host* host = Host::current();
-    World* w = host ? host->findWorld(world) : nullptr;
+    if (!host)
+        return kUnknownWorldError;
+    if (const A_Err err = faultOf(*host, "PF_GetPixelFormat").error)
+        return err;
+    World* w = host->findWorld(world);
     if (!w)
         return kUnknownWorldError;
     *format = w->format();
@@ -277,6 +301,8 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
         host = Host::current();
     if (!host || !dst || !pixFn)
         return kBadCallbackParamError;
+    if (const A_Err err = faultOf(*host, iterateName<Pixel>()).error)
+        return err;
     World* dstWorld = host->findWorld(dst);
     World* srcWorld = src ? host->findWorld(src) : nullptr;
     if (!dstWorld || (src && !srcWorld))

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
   libpng-dev libopenexr-dev lib2geom-dev libboost-dev libcli11-dev
-  libxxhash-dev libpugixml-dev
+  libxxhash-dev libpugixml-dev zlib1g-dev
+  clang libclang-rt-14-dev
 )
 
 # One query for all of them: the names of those installed

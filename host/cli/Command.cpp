@@ -1,5 +1,6 @@
 #include "host/cli/Command.h"
 
+#include "host/FrameHost.h"
 #include "host/cli/System.h"
 #include "host/cli/Text.h"
 
@@ -173,41 +174,73 @@ void parseExrValues(const std::string& text, Plan& plan) {
 
 // Paths --------------------------------------------------------------------
 
-std::vector<Subpath> parsePath(const std::string& data) {
+PathData parsePath(const std::string& data, const Affine2& toLayer = Affine2{},
+                   const std::string& where = "") {
     try {
-        return parsePathData(data);
+        return parsePathData(data, toLayer);
     } catch (const std::invalid_argument& e) {
-        throw UsageError(e.what());
+        throw UsageError(where.empty() ? e.what() : where + ": " + e.what());
     }
 }
 
-// The shape layer's paths from the path data keys: path i takes its keys
-// from the keys that have an i-th subpath.
-void setPaths(const std::map<int, std::vector<Subpath>>& keys, Plan& plan) {
-    std::size_t count = 0;
-    for (const auto& [frame, subpaths] : keys)
-        count = std::max(count, subpaths.size());
-    plan.job.paths.assign(count, {});
-    for (const auto& [frame, subpaths] : keys)
-        for (std::size_t i = 0; i < subpaths.size(); ++i)
-            plan.job.paths[i].push_back({frame, subpaths[i]});
-    if (count > 1)
-        plan.notes.push_back("the path has " + std::to_string(count) +
-                             " subpaths; the effect draws the first");
+// The shape layer's path from the path data keys: of each, the subpath
+// that the effect draws.
+void setPaths(const std::map<int, PathData>& keys, Plan& plan) {
+    std::vector<PathKey>& path = plan.job.paths.emplace_back();
+    const PathData* previous = nullptr;
+    int previousFrame = 0;
+    bool holdTold = false;
+    for (const auto& [frame, data] : keys) {
+        path.push_back({frame, data.path});
+        if (data.subpaths > 1)
+            plan.notes.push_back(
+                "the path" + (keys.size() > 1 ? " at frame " + std::to_string(frame) : "") +
+                " has " + std::to_string(data.subpaths) +
+                " subpaths; the effect draws one, the first with a segment: subpath " +
+                std::to_string(data.drawn + 1));
+        if (previous && !holdTold && previous->path.vertices.size() != data.path.vertices.size()) {
+            plan.warnings.push_back(
+                "the path's keys at frames " + std::to_string(previousFrame) + " and " +
+                std::to_string(frame) + " have " + std::to_string(previous->path.vertices.size()) +
+                " and " + std::to_string(data.path.vertices.size()) +
+                " vertices: the path cannot move between keys of different vertex counts, "
+                "so it holds each such key until the next");
+            holdTold = true;
+        }
+        previous = &data;
+        previousFrame = frame;
+    }
+}
+
+// The --svg file, read before the layer size is known: without --size the
+// file gives it.
+void planSvg(const Options& o, Plan& plan, std::map<int, PathData>& keys) {
+    RenderJob& job = plan.job;
+    SvgPath svg;
+    try {
+        svg = readSvgPath(o.svg, LayerSize{job.width, job.height, !o.size.empty()});
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    if (svg.width < 1 || svg.height < 1 || svg.width > kMaxSide || svg.height > kMaxSide)
+        throw UsageError("SVG file " + o.svg + " asks for a " + std::to_string(svg.width) + "x" +
+                         std::to_string(svg.height) + " layer: give --size WxH, each 1.." +
+                         std::to_string(kMaxSide));
+    job.width = svg.width;
+    job.height = svg.height;
+    keys[0] = parsePath(svg.data, svg.toLayer, svg.where);
+    plan.pathName = svg.element + " of " + svg.file;
 }
 
 void planPaths(const Options& o, Plan& plan) {
-    std::map<int, std::vector<Subpath>> keys;
+    std::map<int, PathData> keys;
     if (!o.svg.empty()) {
-        try {
-            keys[0] = parsePath(readSvgPathData(o.svg));
-        } catch (const std::invalid_argument& e) {
-            // A file that cannot be opened says why
-            const std::string why = unreadableReason(o.svg);
-            throw UsageError(why.empty() ? e.what() : "cannot read SVG file " + o.svg + ": " + why);
-        }
+        planSvg(o, plan, keys);
     } else if (o.paths.empty()) {
-        keys[0] = {samplePath(plan.job.width, plan.job.height)};
+        PathData sample;
+        sample.path = samplePath(plan.job.width, plan.job.height);
+        sample.subpaths = 1;
+        keys[0] = sample;
     }
     for (const std::string& text : o.paths) {
         std::string data = text;
@@ -298,6 +331,93 @@ void progressLine(std::ostream& err, int frame, int done, int total, double seco
     err << line << std::flush;
 }
 
+// Text for one line of the terminal: control characters escaped.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", u);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// Blank frames ---------------------------------------------------------------
+
+bool isBlank(const FrameView& frame) {
+    std::vector<unsigned char> row(frame.rowSize());
+    for (int y = 0; y < frame.height; ++y) {
+        frame.readRow(y, row.data());
+        if (!std::all_of(row.begin(), row.end(), [](unsigned char b) { return b == 0; }))
+            return false;
+    }
+    return true;
+}
+
+std::string rounded(double v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f", v);
+    return text;
+}
+
+// Why a blank frame is blank, where the path tells: the effect finds no
+// segment to draw, or the path lies outside the rendered area. Empty when
+// the path is there to draw (the parameters may leave it blank).
+std::string blankReason(const RenderJob& job, int frame) {
+    const Outline outline = pathOutlineAt(job, frame);
+    const std::vector<OutlineVertex>& v = outline.vertices;
+    const A_long segments = segmentCount(outline);
+    // The control points of the segments, in layer pixels
+    std::vector<std::pair<double, double>> points;
+    for (A_long i = 0; i < segments; ++i) {
+        const OutlineVertex& a = v[std::size_t(i)];
+        const OutlineVertex& b = v[std::size_t(i + 1) % v.size()];
+        points.insert(points.end(), {{a.x, a.y},
+                                     {a.x + a.tanOutX, a.y + a.tanOutY},
+                                     {b.x + b.tanInX, b.y + b.tanInY},
+                                     {b.x, b.y}});
+    }
+    if (points.empty() || std::all_of(points.begin(), points.end(),
+                                      [&](const auto& p) { return p == points.front(); }))
+        return "the path has no segment to draw";
+
+    double x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
+    for (const auto& [x, y] : points) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const double hw = job.width * 0.5, hh = job.height * 0.5;
+    x0 += hw;
+    x1 += hw;
+    y0 += hh;
+    y1 += hh;
+    // The rendered area in layer pixels
+    const double s = double(job.scale.num) / double(job.scale.den);
+    double left = 0, top = 0, right = job.width, bottom = job.height;
+    std::string area =
+        "the " + std::to_string(job.width) + "x" + std::to_string(job.height) + " frame";
+    if (job.region) {
+        const Region& r = *job.region;
+        left = r.x / s;
+        top = r.y / s;
+        right = (r.x + r.width) / s;
+        bottom = (r.y + r.height) / s;
+        area = "the region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+               std::to_string(r.width) + "," + std::to_string(r.height);
+    }
+    if (x1 >= left && x0 <= right && y1 >= top && y0 <= bottom)
+        return "";
+    return "the path (x " + rounded(x0) + ".." + rounded(x1) + ", y " + rounded(y0) + ".." +
+           rounded(y1) + ") lies outside " + area;
+}
+
 const char* depthText(Depth d) {
     return d == Depth::Bits8 ? "8-bit" : d == Depth::Bits16 ? "16-bit" : "32-bit float";
 }
@@ -309,10 +429,16 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     CLI::App app{"Renders Gluvane tape along a path through the stand-in host.", kProgram};
     app.add_option("--path", o.paths,
                    "SVG path data in layer pixels (origin top left, y down); DATA@FRAME gives "
-                   "a key at that frame; may repeat")
+                   "a key at that frame; may repeat. The effect draws one subpath: the first "
+                   "that has a segment (a note names it when there are several)")
         ->allow_extra_args(false);
-    app.add_option("--svg", o.svg, "SVG file whose first <path> is the path")->excludes("--path");
-    app.add_option("--size", o.size, "layer size WxH (1920x1080)");
+    app.add_option("--svg", o.svg,
+                   "SVG file (or .svgz) whose first rendered <path> is the path, placed by the "
+                   "file's transforms and viewBox; FILE#ID takes the <path> with that id")
+        ->excludes("--path");
+    app.add_option("--size", o.size,
+                   "layer size WxH (the --svg file's width and height or viewBox, else "
+                   "1920x1080)");
     app.add_option("--fps", o.fps, "frame rate: 25, 29.97 or 30000/1001 (25)");
     app.add_option("--frames", o.frames, "frame N or range A-B (0)");
     app.add_option("--material", o.material, "paper, plastic or duct, chosen before any --set");
@@ -358,7 +484,9 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
 Plan planJob(const Options& o, const MemoryProbe& memory) {
     Plan plan;
     RenderJob& job = plan.job;
-    parseSize(o.size, job);
+    if (!o.size.empty())
+        parseSize(o.size, job);
+    planPaths(o, plan);
     parseFps(o.fps, job);
     parseFrames(o.frames, job);
     parseScale(o.scale, job);
@@ -368,7 +496,6 @@ Plan planJob(const Options& o, const MemoryProbe& memory) {
         parseThreads(o.threads, job);
     if (!o.material.empty())
         parseMaterial(o.material, job);
-    planPaths(o, plan);
     parseExrValues(o.exrValues, plan);
     if (!o.artwork.empty()) {
         const auto reserve = [&](std::uint64_t bytes) {
@@ -436,8 +563,13 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     auto fail = [&](const std::string& message, int code) {
         if (std::exchange(state.midLine, false))
             err << "\n";
-        err << kProgram << ": " << message << "\n";
+        err << kProgram << ": " << printable(message) << "\n";
         return code;
+    };
+    auto warn = [&](const std::string& message) {
+        if (std::exchange(state.midLine, false))
+            err << "\n";
+        err << kProgram << ": warning: " << printable(message) << "\n";
     };
     Options options;
     Plan plan;
@@ -470,9 +602,11 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
     }
-    // Warnings show with --quiet too
-    for (const std::string& note : plan.notes)
-        err << kProgram << ": " << note << "\n";
+    if (!options.quiet)
+        for (const std::string& note : plan.notes)
+            err << kProgram << ": " << printable(note) << "\n";
+    for (const std::string& warning : plan.warnings)
+        warn(warning);
 
     state.step = "building the project";
     const RenderJob& job = plan.job;
@@ -497,10 +631,17 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
+    std::set<std::string> blankTold;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
         state.step = "rendering frame " + std::to_string(frame);
         if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
+        // A blank frame whose path explains it, once for each reason
+        if (isBlank(rendered.view)) {
+            const std::string reason = blankReason(job, frame);
+            if (!reason.empty() && blankTold.insert(reason).second)
+                warn("frame " + std::to_string(frame) + " is blank: " + reason);
+        }
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             const std::string file = frameFileName(plan.output, frame);
@@ -531,10 +672,12 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[160];
-    std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, %.2f s\n", kProgram, total,
+    std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, ", kProgram, total,
                   total == 1 ? "" : "s", rendered.view.width, rendered.view.height,
-                  depthText(job.depth), seconds);
-    err << summary;
+                  depthText(job.depth));
+    char time[32];
+    std::snprintf(time, sizeof(time), "%.2f s\n", seconds);
+    err << summary << (plan.pathName.empty() ? "" : printable(plan.pathName) + ", ") << time;
     return 0;
 }
 

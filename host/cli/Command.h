@@ -39,7 +39,7 @@ constexpr std::uint64_t kMemoryHeadroom = std::uint64_t(128) << 20;
 struct Options {
     std::vector<std::string> paths;  // DATA or DATA@FRAME
     std::string svg;
-    std::string size = "1920x1080";
+    std::string size;  // empty: the SVG file's size, else 1920x1080
     std::string fps = "25";
     std::string frames = "0";
     std::string material;
@@ -64,6 +64,8 @@ struct Plan {
     ExrValues exrValues = ExrValues::Linear;  // of the output and artwork EXR files
     // Warnings about the job, printed before the render (with --quiet too).
     std::vector<std::string> notes;
+    std::vector<std::string> warnings;  // shown even with -q
+    std::string pathName;               // the SVG element drawn and its file, or empty
 };
 
 // Parses the arguments (without the program name). Throws UsageError; a

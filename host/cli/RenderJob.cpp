@@ -1,5 +1,10 @@
 #include "host/cli/RenderJob.h"
 
+#include "host/Frame.h"
+#include "host/FrameHost.h"
+
+#include <cstring>
+
 namespace host::cli {
 
 namespace {
@@ -102,6 +107,14 @@ std::uint64_t frameWorldBytes(const RenderJob& job) {
                             scaledLength(job.artwork->height(), ds));
     }
     return bytes;
+}
+
+Outline pathOutlineAt(const RenderJob& job, int frame) {
+    if (job.paths.empty())
+        return {};
+    Animated<Outline> keys;
+    keys.keys = outlineKeys(job, job.paths.front());
+    return outlineAt(keys, frameTime(job, frame));
 }
 
 std::string pluginErrorText(PF_Err err) {

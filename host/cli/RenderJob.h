@@ -73,6 +73,11 @@ struct RenderJob {
 // downsample.
 [[nodiscard]] std::uint64_t frameWorldBytes(const RenderJob& job);
 
+// The effect's path at a frame as the host hands it over: the outline
+// (relative to the layer's centre) between the keys, moved between keys of
+// equal vertex count and held between the others. Empty without a path.
+[[nodiscard]] Outline pathOutlineAt(const RenderJob& job, int frame);
+
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
 

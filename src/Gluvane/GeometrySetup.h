@@ -11,7 +11,8 @@
 namespace gluvane {
 
 // Builds the context's geometry from `points` and sets `valid` last. A
-// degenerate path leaves `valid` false and the geometry at its defaults.
+// degenerate path leaves `valid` false and the geometry at its defaults; a
+// visible range without length leaves `valid` false and builds no grid.
 void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed);
 
 }  // namespace gluvane

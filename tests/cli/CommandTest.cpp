@@ -81,17 +81,17 @@ TEST(Command, OptionsBecomeTheJob) {
     EXPECT_EQ(plan({"-o", exr}).job.depth, Depth::Float32);
     EXPECT_EQ(plan({"--fps", "30000/1001", "--digest"}).job.fps.den, 1001);
 
-    // Path keys by frame; each subpath a path of its own, with a note
+    // Path keys by frame, each the subpath the effect draws, with a note
     const Plan keyed =
-        plan({"--path", "M0 0 L10 0@10", "--path", "M0 0 L20 0 M5 5 L6 6", "--digest"});
-    ASSERT_EQ(keyed.job.paths.size(), 2u);
+        plan({"--path", "M0 0 L10 0@10", "--path", "M0 0 M5 5 L20 0 M5 5 L6 6", "--digest"});
+    ASSERT_EQ(keyed.job.paths.size(), 1u);
     ASSERT_EQ(keyed.job.paths[0].size(), 2u);
     EXPECT_EQ(keyed.job.paths[0][0].frame, 0);
     EXPECT_EQ(keyed.job.paths[0][0].path.vertices[1].x, 20);
     EXPECT_EQ(keyed.job.paths[0][1].frame, 10);
-    EXPECT_EQ(keyed.job.paths[1].size(), 1u);
-    ASSERT_EQ(keyed.notes.size(), 1u);
-    EXPECT_NE(keyed.notes[0].find("the effect draws the first"), std::string::npos);
+    EXPECT_EQ(keyed.notes, (std::vector<std::string>{
+                               "the path at frame 0 has 3 subpaths; the effect draws one, the "
+                               "first with a segment: subpath 2"}));
 }
 
 // The job's plain settings as text, to compare two plans.
@@ -136,15 +136,29 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     const std::string out = dir.file("tape.png");
     std::ofstream(dir.file("junk.exr")) << "junk";
     std::ofstream(dir.file("empty.svg")) << "<svg/>";
+    std::ofstream(dir.file("bad.svg")) << "<svg><path id='p' d='M 0 0 Qx'/></svg>";
+    std::ofstream(dir.file("huge.svg"))
+        << "<svg width='40000' height='10'><path d='M0 0 L1 1'/></svg>";
     const struct {
         std::vector<std::string> args;
         int code;
         std::string message;
     } cases[] = {
-        {{"--path", "M 0 0 L x", "-o", out}, 2, "path data does not parse: 'M 0 0 L x'"},
+        {{"--path", "M 0 0 L x", "-o", out},
+         2,
+         "path data does not parse at character 9: 'M 0 0 L x'"},
+        {{"--path", "M 0 0 L 1e400 30", "-o", out},
+         2,
+         "path data has a number beyond the range of a double at character 9"},
+        {{"--svg", dir.file("bad.svg"), "-o", out},
+         2,
+         "bad.svg, <path id=\"p\">: path data does not parse at character 8: 'M 0 0 Qx'"},
+        {{"--svg", dir.file("huge.svg"), "-o", out},
+         2,
+         "huge.svg asks for a 40000x10 layer: give --size WxH, each 1..30000"},
         {{"--path", "M0 0 L1 1@-3", "-o", out}, 2, "bad frame in 'M0 0 L1 1@-3'"},
         {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out}, 2, "frame 0"},
-        {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no <path>"},
+        {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no rendered <path>"},
         {{"--svg", dir.file("none.svg"), "-o", out},
          2,
          "cannot read SVG file " + dir.file("none.svg") + ": no such file"},
@@ -205,7 +219,8 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
     }
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty.svg", "junk.exr"}));
+    EXPECT_EQ(dir.files(),
+              (std::vector<std::string>{"bad.svg", "empty.svg", "huge.svg", "junk.exr"}));
 }
 
 // Runs the command as a user without root's right to read every file: in a
@@ -279,10 +294,7 @@ TEST(Command, QuietLeavesOnlyWarningsAndErrors) {
     } cases[] = {
         {{"--digest", "-q"}, 0, nullptr, nullptr},
         {{"--digest"}, 0, "gluvane-render: 1 frame, 64x36, 8-bit, ", ""},
-        {{"--digest", "-q", "--path", "M 0 0 L 60 30 M 5 5 L 6 6"},
-         0,
-         "gluvane-render: ",
-         "subpaths"},
+        {{"--digest", "-q", "--path", "M 10 10"}, 0, "gluvane-render: warning: ", "no segment"},
         {{"--digest", "-q", "--depth", "12"}, 2, "gluvane-render: bad --depth '12'", ""},
     };
     for (const auto& c : cases) {
@@ -309,6 +321,74 @@ TEST(Command, HelpSaysWhatEachFileTypeHolds) {
           "an EXR file holds 32-bit float from any depth", "only warnings and errors",
           "'#' in the file name"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
+// What the command says about the path on standard error: notes and the
+// summary (not with -q) and warnings (always). Each case's lines, in order,
+// with the summary's time cut off.
+TEST(Command, SaysWhatBecameOfThePath) {
+    cli_test::ScratchDir dir;
+    std::ofstream(dir.file("icon.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+           "<g transform='translate(-641,-659)'><path id='tick' d='M 642,660 L 655,673'/></g>"
+           "</svg>";
+    const std::string summary = "gluvane-render: 1 frame, 64x36, 8-bit, ";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The first subpath that has a segment is drawn, and named
+        {{"--path", "M 10 10 M 20 20 L 50 30"},
+         {"gluvane-render: the path has 2 subpaths; the effect draws one, the first with a "
+          "segment: subpath 2",
+          summary}},
+        {{"--path", "M 10 10 M 20 20 L 50 30", "-q"}, {}},
+        // Keys of different vertex counts hold, said once
+        {{"--path", "M 0 0 L 60 30@0", "--path", "M 0 0 L 30 30 L 60 0@5", "--path",
+          "M 0 0 L 60 30@9", "--frames", "0-1", "-o", dir.file("k#.png"), "-q"},
+         {"gluvane-render: warning: the path's keys at frames 0 and 5 have 2 and 3 vertices: the "
+          "path cannot move between keys of different vertex counts, so it holds each such key "
+          "until the next"}},
+        // Blank frames the path explains, once for each reason
+        {{"--path", "M 10 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no segment to draw"}},
+        {{"--path", "M 3 3 M 4 4 Z", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no segment to draw"}},
+        {{"--path", "M 5000 5000 L 6000 6000", "--frames", "0-2", "-o", dir.file("b#.png"), "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x 5000..6000, y 5000..6000) lies "
+          "outside the 64x36 frame"}},
+        {{"--path", "M 0 30 L 10 36", "--region", "40,0,24,10", "--set", "width=1", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x 0..10, y 30..36) lies outside "
+          "the region 40,0,24,10"}},
+        // Outside, but its tape reaches in: no word
+        {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
+        // Control characters in a message are escaped
+        {{"--path", "M 0 0 L\x01 5\x1b[2J", "-q"},
+         {"gluvane-render: path data does not parse at character 8: 'M 0 0 L\\x01 5\\x1b[2J'"}},
+        // The SVG element drawn, in the summary
+        {{"--svg", dir.file("icon.svg")},
+         {"gluvane-render: 1 frame, 16x16, 8-bit, <path id=\"tick\"> of " + dir.file("icon.svg") +
+          ", "}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "-o") == args.end())
+            args.push_back("--digest");
+        if (c.args[0] != "--svg")
+            args.insert(args.begin(), {"--size", "64x36"});
+        const RunResult r = run(args);
+        std::string text;
+        for (const std::string& a : c.args)
+            text += a + " ";
+        std::vector<std::string> lines;
+        std::istringstream in(r.err);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
+            lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
+            lines.back().erase(lines.back().rfind(", ") + 2);
+        EXPECT_EQ(lines, c.lines) << text << "\n" << r.err;
+    }
 }
 
 TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
