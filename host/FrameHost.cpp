@@ -107,7 +107,7 @@ void addParamKey(FrameHost& frame, PF_ParamIndex index, const ParamKey& key) {
                      [](const ParamKey& a, const ParamKey& b) { return a.time < b.time; });
 }
 
-PF_PreRenderCallbacks kPreRenderCallbacks = {&checkoutLayer};
+PF_PreRenderCallbacks kPreRenderCallbacks = {guarded<&checkoutLayer>};
 
 std::unique_ptr<Stream> leaf(const std::string& matchName) {
     auto s = std::make_unique<Stream>();

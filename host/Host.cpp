@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include "host/HostCallbacks.h"
+#include "host/ProjectHandles.h"
 
 namespace host {
 
@@ -69,8 +70,8 @@ PF_Err Host::readRegistration() {
     if (!dataEntry_)
         return kBadCallbackParamError;
     CurrentScope scope(this);
-    return dataEntry_(registrationHandle_.get(), &Callbacks::registration, Callbacks::basicSuite(),
-                      "Gluvane Stand-in Host", "1.0");
+    return dataEntry_(registrationHandle_.get(), guarded<&Callbacks::registration>,
+                      Callbacks::basicSuite(), "Gluvane Stand-in Host", "1.0");
 }
 
 PF_InData Host::makeInData() {
@@ -158,6 +159,7 @@ int Host::sprintfCalls() const {
 }
 
 World& Host::newWorld(Depth depth, A_long width, A_long height, A_long rowPadding) {
+    faultOf(*this, "new_world");
     auto world = std::make_unique<World>(depth, width, height, rowPadding);
     std::lock_guard<std::mutex> lock(mutex_);
     worlds_.push_back(std::move(world));

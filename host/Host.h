@@ -126,9 +126,10 @@ public:
     SuiteRegistry& suites() { return suites_; }
     const SuiteRegistry& suites() const { return suites_; }
     Faults& faults() { return faults_; }
-    // Makes one host function fail (see CallFault), e.g. "checkout_param" or
-    // "AEGP_CreateComp"; replaces its fault and counts its calls from here.
-    // CallFault{} makes it work again.
+    // Makes one host function fail (see CallFault), e.g. "checkout_param",
+    // "AEGP_CreateComp", or "new_world" for the worlds the host allocates;
+    // replaces its fault and counts its calls from here. CallFault{} makes it
+    // work again.
     void injectFault(const std::string& function, const CallFault& fault);
     // Counts a call of a host function and answers its fault when this call
     // is struck (the host functions' side).

@@ -24,21 +24,25 @@ std::optional<std::string> copyText(const A_char* text) {
     return std::string(text);
 }
 
-const PF_BasicSuite kBasicSuite = {&Callbacks::acquireSuite, &Callbacks::releaseSuite};
+const PF_BasicSuite kBasicSuite = {guarded<&Callbacks::acquireSuite>,
+                                   guarded<&Callbacks::releaseSuite>};
 
 const PF_UtilCallbacks kUtilCallbacks = {&Callbacks::ansiSprintf};
 
-const AEGP_UtilitySuite13 kUtilitySuite = {&Callbacks::registerWithAEGP, &Callbacks::startUndoGroup,
-                                           &Callbacks::endUndoGroup};
+const AEGP_UtilitySuite13 kUtilitySuite = {guarded<&Callbacks::registerWithAEGP>,
+                                           guarded<&Callbacks::startUndoGroup>,
+                                           guarded<&Callbacks::endUndoGroup>};
 
-const PF_ParamUtilsSuite3 kParamUtilsSuite = {&Callbacks::updateParamUI};
+const PF_ParamUtilsSuite3 kParamUtilsSuite = {guarded<&Callbacks::updateParamUI>};
 
-const PF_WorldSuite2 kWorldSuite = {&Callbacks::getPixelFormat};
+const PF_WorldSuite2 kWorldSuite = {guarded<&Callbacks::getPixelFormat>};
 
-const PF_Iterate8Suite2 kIterate8Suite = {&Callbacks::iterate<PF_Pixel, PF_IteratePixel8Func>};
-const PF_Iterate16Suite2 kIterate16Suite = {&Callbacks::iterate<PF_Pixel16, PF_IteratePixel16Func>};
+const PF_Iterate8Suite2 kIterate8Suite = {
+    guarded<&Callbacks::iterate<PF_Pixel, PF_IteratePixel8Func>>};
+const PF_Iterate16Suite2 kIterate16Suite = {
+    guarded<&Callbacks::iterate<PF_Pixel16, PF_IteratePixel16Func>>};
 const PF_IterateFloatSuite2 kIterateFloatSuite = {
-    &Callbacks::iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>};
+    guarded<&Callbacks::iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>>};
 
 template <typename Pixel>
 Depth depthOf();
@@ -89,9 +93,9 @@ const PF_UtilCallbacks* Callbacks::utilCallbacks() {
 
 PF_InteractCallbacks Callbacks::interactCallbacks() {
     PF_InteractCallbacks inter{};
-    inter.checkout_param = &Callbacks::checkoutParam;
-    inter.checkin_param = &Callbacks::checkinParam;
-    inter.add_param = &Callbacks::addParam;
+    inter.checkout_param = guarded<&Callbacks::checkoutParam>;
+    inter.checkin_param = guarded<&Callbacks::checkinParam>;
+    inter.add_param = guarded<&Callbacks::addParam>;
     return inter;
 }
 
@@ -185,9 +189,13 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
 // output record's message, so the text is cut to fit that buffer rather than
 // run past it.
 A_long Callbacks::ansiSprintf(A_char* buffer, const A_char* format, ...) {
+    // A C variadic function takes no guard: the count is its only C++ work
     if (Host* host = Host::current()) {
-        std::lock_guard<std::mutex> lock(host->mutex_);
-        ++host->sprintfCalls_;
+        try {
+            std::lock_guard<std::mutex> lock(host->mutex_);
+            ++host->sprintfCalls_;
+        } catch (...) {
+        }
     }
     if (!buffer || !format)
         return 0;

@@ -251,7 +251,8 @@ FrameResult renderFrame(Host& host, const FrameRequest& request, FrameResult* re
     // Smart render
     PF_SmartRenderInput renderInput{};
     renderInput.output_request.rect = wanted;
-    PF_SmartRenderCallbacks renderCallbacks{&checkoutLayerPixels, &checkoutOutput};
+    PF_SmartRenderCallbacks renderCallbacks{guarded<&checkoutLayerPixels>,
+                                            guarded<&checkoutOutput>};
     PF_SmartRenderExtra renderExtra{&renderInput, &renderCallbacks};
     PF_OutData out{};
     result.renderError = host.send(PF_Cmd_SMART_RENDER, out, &renderExtra);

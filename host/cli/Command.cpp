@@ -2,6 +2,7 @@
 
 #include "host/FrameHost.h"
 #include "host/cli/System.h"
+#include "host/cli/Text.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -10,9 +11,12 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
 #define GLUVANE_PLUGIN_FILE_NAME "Gluvane.so"
@@ -33,22 +37,12 @@ bool allDigits(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A whole number of at most 9 digits, or -1.
-long wholeNumber(const std::string& s) {
+// A whole number of at most 9 digits, blanks around it ignored, or -1.
+long wholeNumber(const std::string& text) {
+    const std::string s = trimmed(text);
     if (!allDigits(s) || s.size() > 9)
         return -1;
     return std::stol(s);
-}
-
-std::vector<std::string> split(const std::string& s, char separator) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
 }
 
 // Text after the last '@' when it is a frame number; `data` keeps the rest.
@@ -83,17 +77,22 @@ Rational reduced(long num, long den) {
 
 // "25", "29.97" or "30000/1001"
 void parseFps(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> ratio = split(text, '/');
-    const std::vector<std::string> decimal = split(text, '.');
+    const std::vector<std::string> ratio = splitTrimmed(text, '/');
+    // A decimal point is no list separator: no blanks beside it
+    const std::string plain = trimmed(text);
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : plain.substr(point + 1);
     long num = -1, den = 1;
     if (ratio.size() == 2) {
         num = wholeNumber(ratio[0]);
         den = wholeNumber(ratio[1]);
-    } else if (decimal.size() == 2 && decimal[1].size() <= 3 && allDigits(decimal[1])) {
-        den = decimal[1].size() == 1 ? 10 : decimal[1].size() == 2 ? 100 : 1000;
-        num = wholeNumber(decimal[0] + decimal[1]);
-    } else if (ratio.size() == 1 && decimal.size() == 1) {
-        num = wholeNumber(text);
+    } else if (point != std::string::npos && allDigits(whole) && allDigits(fraction) &&
+               fraction.size() <= 3) {
+        den = fraction.size() == 1 ? 10 : fraction.size() == 2 ? 100 : 1000;
+        num = wholeNumber(whole + fraction);
+    } else if (point == std::string::npos) {
+        num = wholeNumber(plain);
     }
     if (num < 1 || den < 1 || den > 1001 || num > 1000 * den)
         throw UsageError("bad --fps '" + text +
@@ -116,7 +115,7 @@ void parseFrames(const std::string& text, RenderJob& job) {
 }
 
 void parseScale(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, '/');
+    const std::vector<std::string> parts = splitTrimmed(text, '/');
     const long n = wholeNumber(parts[0]);
     const long d = parts.size() == 1 ? 1 : parts.size() == 2 ? wholeNumber(parts[1]) : -1;
     if (n < 1 || d < 1 || n > d || d > 1000)
@@ -125,7 +124,7 @@ void parseScale(const std::string& text, RenderJob& job) {
 }
 
 void parseRegion(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, ',');
+    const std::vector<std::string> parts = splitTrimmed(text, ',');
     long v[4] = {-1, -1, -1, -1};
     if (parts.size() == 4)
         for (int i = 0; i < 4; ++i)
@@ -147,16 +146,30 @@ void parseThreads(const std::string& text, RenderJob& job) {
     job.threads = static_cast<unsigned>(n);
 }
 
-void parseMaterial(const std::string& text, RenderJob& job) {
-    static const std::map<std::string, int> kMaterials = {
-        {"paper", 1}, {"plastic", 2}, {"duct", 3}};
-    std::string key = text;
+// The value of one of a few words, in any case; none when the text is none
+// of them.
+template <typename Value>
+std::optional<Value> choiceOf(const std::string& text, const std::map<std::string, Value>& words) {
+    std::string key = trimmed(text);
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto it = kMaterials.find(key);
-    if (it == kMaterials.end())
+    const auto it = words.find(key);
+    return it == words.end() ? std::nullopt : std::optional<Value>(it->second);
+}
+
+void parseMaterial(const std::string& text, RenderJob& job) {
+    const auto material = choiceOf<int>(text, {{"paper", 1}, {"plastic", 2}, {"duct", 3}});
+    if (!material)
         throw UsageError("bad --material '" + text + "': give paper, plastic or duct");
-    job.material = it->second;
+    job.material = *material;
+}
+
+void parseExrValues(const std::string& text, Plan& plan) {
+    const auto values =
+        choiceOf<ExrValues>(text, {{"linear", ExrValues::Linear}, {"host", ExrValues::Host}});
+    if (!values)
+        throw UsageError("bad --exr-values '" + text + "': give linear or host");
+    plan.exrValues = *values;
 }
 
 // Paths --------------------------------------------------------------------
@@ -250,8 +263,7 @@ void planOutput(const Options& o, Plan& plan) {
         requireImageFiles();
     if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
         throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
-    if (!o.output.empty() && job.firstFrame != job.lastFrame &&
-        o.output.find('#') == std::string::npos)
+    if (!o.output.empty() && job.firstFrame != job.lastFrame && !hasFrameNumber(o.output))
         throw UsageError("output name '" + o.output +
                          "' has no '#' for the frame number, and --frames is a range");
     plan.output = o.output;
@@ -274,7 +286,7 @@ void planOutput(const Options& o, Plan& plan) {
     std::set<std::string> checked;
     for (int f = job.firstFrame; f <= job.lastFrame; ++f) {
         const std::string name = frameFileName(plan.output, f);
-        const std::size_t slash = name.rfind('/');
+        const std::size_t slash = name.find_last_of(kPathSeparators);
         const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
         if (!checked.insert(folder).second)
             continue;
@@ -284,6 +296,29 @@ void planOutput(const Options& o, Plan& plan) {
             throw UsageError(e.what());
         }
     }
+}
+
+// Memory -------------------------------------------------------------------
+
+std::string sizeText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1000000000)
+        std::snprintf(text, sizeof(text), "%.1f GB", double(bytes) / 1e9);
+    else if (bytes >= 1000000)
+        std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / 1e6);
+    else
+        std::snprintf(text, sizeof(text), "%.1f kB", double(bytes) / 1e3);
+    return text;
+}
+
+// Refuses `bytes` for `what` when the machine has less, with the headroom,
+// than they need.
+void requireMemory(std::uint64_t bytes, const std::string& what, const std::string& remedy,
+                   const MemoryProbe& memory) {
+    const std::optional<std::uint64_t> available = memory ? memory() : std::nullopt;
+    if (available && bytes + kMemoryHeadroom > *available)
+        throw ResourceError(what + " needs " + sizeText(bytes) + ", and this machine has " +
+                            sizeText(*available) + " available" + remedy);
 }
 
 // Progress -----------------------------------------------------------------
@@ -314,9 +349,14 @@ std::string printable(const std::string& text) {
 
 // Blank frames ---------------------------------------------------------------
 
-bool isBlank(const PixelBuffer& buffer) {
-    return std::all_of(buffer.bytes.begin(), buffer.bytes.end(),
-                       [](unsigned char b) { return b == 0; });
+bool isBlank(const FrameView& frame) {
+    std::vector<unsigned char> row(frame.rowSize());
+    for (int y = 0; y < frame.height; ++y) {
+        frame.readRow(y, row.data());
+        if (!std::all_of(row.begin(), row.end(), [](unsigned char b) { return b == 0; }))
+            return false;
+    }
+    return true;
 }
 
 std::string rounded(double v) {
@@ -407,16 +447,25 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "carrier_roughness) or unique display name; may repeat")
         ->allow_extra_args(false);
     app.add_flag("--list-params", o.listParams, "list every parameter and stop");
-    app.add_option("--depth", o.depth, "8, 16 or 32 bits per channel (8 for PNG, 32 for EXR)");
+    app.add_option("--depth", o.depth,
+                   "the render's bits per channel: 8, 16 or 32 (float); 8 for PNG and 32 for EXR "
+                   "unless given. A PNG file holds 8 bits per channel from an 8-bit render and 16 "
+                   "from a 16- or 32-bit one; an EXR file holds 32-bit float from any depth");
     app.add_option("--scale", o.scale, "the host's downsample N/D, e.g. 1/2 (1/1)");
     app.add_option("--region", o.region,
                    "render only X,Y,W,H of the output frame, in output pixels (after --scale)");
     app.add_option("--threads", o.threads, "render threads (every core)");
     app.add_option("--artwork", o.artwork, "PNG or EXR file for the artwork layer");
     app.add_option("-o,--output", o.output,
-                   "output .png or .exr; '#'s become the zero-padded frame number");
+                   "output .png or .exr; each run of '#' in the file name becomes the frame "
+                   "number, zero-padded to the run's length");
+    app.add_option("--exr-values", o.exrValues,
+                   "what EXR files hold, written and read as artwork: linear (linear light, "
+                   "Rec. 709 primaries, as compositors read EXR) or host (the host's own "
+                   "sRGB-encoded values) (linear)");
     app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
-    app.add_flag("-q,--quiet", o.quiet, "no progress line");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "print only warnings and errors (no progress line, no summary)");
     app.add_option("--plugin", o.plugin, "the plug-in file (the one beside this program)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -432,7 +481,7 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     return o;
 }
 
-Plan planJob(const Options& o) {
+Plan planJob(const Options& o, const MemoryProbe& memory) {
     Plan plan;
     RenderJob& job = plan.job;
     if (!o.size.empty())
@@ -447,15 +496,24 @@ Plan planJob(const Options& o) {
         parseThreads(o.threads, job);
     if (!o.material.empty())
         parseMaterial(o.material, job);
+    parseExrValues(o.exrValues, plan);
     if (!o.artwork.empty()) {
+        const auto reserve = [&](std::uint64_t bytes) {
+            requireMemory(bytes, "the artwork layer " + o.artwork + " as a float world", "",
+                          memory);
+        };
         try {
-            job.artwork = toWorld(readImage(o.artwork));
+            job.artwork = readArtwork(o.artwork, plan.exrValues, reserve);
         } catch (const UsageError&) {
             throw;
+        } catch (const ResourceError&) {
+            throw;
         } catch (const std::runtime_error& e) {
-            throw UsageError(std::string("bad --artwork: ") + e.what());
+            const std::string why = unreadableReason(o.artwork);
+            throw UsageError("bad --artwork: " +
+                             (why.empty() ? e.what() : "cannot read " + o.artwork + ": " + why));
         }
-        const std::size_t slash = o.artwork.rfind('/');
+        const std::size_t slash = o.artwork.find_last_of(kPathSeparators);
         job.artworkName = slash == std::string::npos ? o.artwork : o.artwork.substr(slash + 1);
     }
     planOutput(o, plan);
@@ -472,7 +530,7 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
         int frame = 0;
         splitFrame(text.substr(eq + 1), value, frame);
         try {
-            const int index = findParam(defs, text.substr(0, eq));
+            const int index = findParam(defs, trimmed(text.substr(0, eq)));
             const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
             std::vector<ParamKey>& keys = job.params[index];
             // A later key at the same frame replaces the earlier one.
@@ -492,13 +550,25 @@ std::string defaultPluginPath() {
     return programFolder() + "/" + GLUVANE_PLUGIN_FILE_NAME;
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool terminal) {
+namespace {
+
+// Where a run is, for the line that ends it when memory runs out.
+struct RunState {
+    std::string step = "reading the options and files";
+    bool midLine = false;  // the progress line shows, without its line end
+};
+
+int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool terminal, const MemoryProbe& memory, RunState& state) {
     auto fail = [&](const std::string& message, int code) {
+        if (std::exchange(state.midLine, false))
+            err << "\n";
         err << kProgram << ": " << printable(message) << "\n";
         return code;
     };
     auto warn = [&](const std::string& message) {
+        if (std::exchange(state.midLine, false))
+            err << "\n";
         err << kProgram << ": warning: " << printable(message) << "\n";
     };
     Options options;
@@ -511,12 +581,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
         if (!options.listParams)
-            plan = planJob(options);
+            plan = planJob(options, memory);
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
     }
 
     // The plug-in, set up as the host does before a project opens
+    state.step = "setting up the plug-in";
     Host host(options.plugin.empty() ? defaultPluginPath() : options.plugin);
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
@@ -535,34 +608,46 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const std::string& warning : plan.warnings)
         warn(warning);
 
+    state.step = "building the project";
     const RenderJob& job = plan.job;
     if (const Failure f = BuildProject(host, job))
         return fail(f.message, 1);
+
+    // Worlds this machine cannot hold are refused before any frame
+    try {
+        const Region r = outputRegion(job);
+        requireMemory(frameWorldBytes(job),
+                      "a " + std::to_string(r.width) + "x" + std::to_string(r.height) + " " +
+                          depthText(job.depth) + " frame" +
+                          (job.artwork ? " (the host's input, output and artwork worlds)"
+                                       : " (the host's input and output worlds)"),
+                      ": give a smaller --size or --region, a --scale, or a lower --depth", memory);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
+    }
 
     // The frames
     const auto start = std::chrono::steady_clock::now();
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
-    PixelBuffer buffer;
+    RenderedFrame rendered;
     std::set<std::string> blankTold;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
-        if (const Failure f = RenderFrame(host, job, frame, buffer)) {
-            if (progress)
-                err << "\n";
+        state.step = "rendering frame " + std::to_string(frame);
+        if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
-        }
         // A blank frame whose path explains it, once for each reason
-        if (isBlank(buffer)) {
+        if (isBlank(rendered.view)) {
             const std::string reason = blankReason(job, frame);
-            if (!reason.empty() && blankTold.insert(reason).second) {
-                if (progress)
-                    err << "\n";
+            if (!reason.empty() && blankTold.insert(reason).second)
                 warn("frame " + std::to_string(frame) + " is blank: " + reason);
-            }
         }
+        // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
+            const std::string file = frameFileName(plan.output, frame);
+            state.step = "writing " + file;
             try {
-                writeImage(frameFileName(plan.output, frame), buffer);
+                writeImage(file, rendered.view, plan.exrValues);
             } catch (const std::runtime_error& e) {
                 return fail(e.what(), 1);
             }
@@ -570,25 +655,46 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (options.digest) {
             char line[64];
             std::snprintf(line, sizeof(line), "%d %016llx\n", frame,
-                          static_cast<unsigned long long>(digest(buffer)));
+                          static_cast<unsigned long long>(digest(rendered.view)));
             out << line << std::flush;
         }
-        if (progress)
+        if (progress) {
             progressLine(
                 err, frame, frame - job.firstFrame + 1, total,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.midLine = true;
+        }
     }
-    if (progress)
+    if (std::exchange(state.midLine, false))
         err << "\n";
+    if (options.quiet)
+        return 0;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[160];
     std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, ", kProgram, total,
-                  total == 1 ? "" : "s", buffer.width, buffer.height, depthText(job.depth));
+                  total == 1 ? "" : "s", rendered.view.width, rendered.view.height,
+                  depthText(job.depth));
     char time[32];
     std::snprintf(time, sizeof(time), "%.2f s\n", seconds);
     err << summary << (plan.pathName.empty() ? "" : printable(plan.pathName) + ", ") << time;
     return 0;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal, const MemoryProbe& memory) {
+    RunState state;
+    try {
+        return runSteps(args, out, err, terminal, memory, state);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the command: one line, never an abort
+        if (state.midLine)
+            err << "\n";
+        err << kProgram << ": out of memory while " << state.step << "\n";
+        return 1;
+    }
 }
 
 }  // namespace host::cli

@@ -25,15 +25,15 @@ void requireImageFiles() {
     noOutput();
 }
 
-void writePng(const std::string&, const PixelBuffer&) {
+void writePng(const std::string&, const FrameView&) {
     noOutput();
 }
 
-void writeExr(const std::string&, const PixelBuffer&) {
+void writeExr(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
-void writeImage(const std::string&, const PixelBuffer&) {
+void writeImage(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
@@ -49,7 +49,8 @@ ExrImage readExr(const std::string&) {
     noInput();
 }
 
-PixelBuffer readImage(const std::string&) {
+std::unique_ptr<World> readArtwork(const std::string&, ExrValues,
+                                   const std::function<void(std::uint64_t)>&) {
     noInput();
 }
 

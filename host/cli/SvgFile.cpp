@@ -4,6 +4,7 @@
 
 #include "host/cli/PathData.h"
 #include "host/cli/SvgSyntax.h"
+#include "host/cli/System.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,13 +32,11 @@ std::string readAll(const std::string& file) {
         fail("cannot read SVG file " + file + ": " + why);
     };
     struct stat st {};
-    if (stat(file.c_str(), &st) != 0)
-        cannot(std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        cannot("it is a folder");
+    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        cannot(unreadableReason(file));
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in)
-        cannot(std::strerror(errno));
+        cannot(unreadableReason(file));
     std::string text(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), '\0');
     const std::size_t got = std::fread(text.data(), 1, text.size(), in);
     const bool readError = std::ferror(in) != 0;
