@@ -16,15 +16,20 @@
 namespace host {
 
 // A fault of one host function, named as the API names it ("checkout_param",
-// "AEGP_CreateComp", ...): the call fails with `error` (nothing done), or it
-// succeeds with a null handle where it hands one out, or it answers `answer`
-// instead of a true count (for AEGP_GetMatchName: it fills the whole buffer,
-// unterminated). It strikes every call of the function when nth is 0, else
-// only its nth call (from 1), counted from when the fault was set.
+// "checkout_layer_pixels", "PF_GetPixelFormat", "AEGP_CreateComp", ...; the
+// iterate suites' `iterate` as "iterate8", "iterate16" and "iterateFloat"),
+// or "new_world" for every world the host allocates: the call fails with
+// `error` (nothing done), or it succeeds with a null handle where it hands
+// one out, or it answers `answer` instead of a true count (for
+// AEGP_GetMatchName: it fills the whole buffer, unterminated), or it runs out
+// of memory (std::bad_alloc thrown inside the host, which the plug-in sees as
+// PF_Err_OUT_OF_MEMORY). It strikes every call of the function when nth is 0,
+// else only its nth call (from 1), counted from when the fault was set.
 struct CallFault {
     A_Err error = A_Err_NONE;
     bool nullResult = false;
     std::optional<A_long> answer;
+    bool outOfMemory = false;
     int nth = 0;
 };
 
@@ -40,6 +45,14 @@ inline CallFault failingCall(int nth, A_Err error) {
 inline CallFault nullResultCall(int nth) {
     CallFault f;
     f.nullResult = true;
+    f.nth = nth;
+    return f;
+}
+
+// Call `nth` (0: every call) of a function runs out of memory.
+inline CallFault outOfMemoryCall(int nth) {
+    CallFault f;
+    f.outOfMemory = true;
     f.nth = nth;
     return f;
 }

@@ -12,12 +12,15 @@ namespace host {
 
 namespace {
 
-const AEGP_LayerSuite15 kLayerSuite = {&Callbacks::getLayerParentComp, &Callbacks::isAddLayerValid,
-                                       &Callbacks::addLayer};
-const AEGP_CompSuite26 kCompSuite = {&Callbacks::getItemFromComp, &Callbacks::getCompFramerate,
-                                     &Callbacks::createComp};
-const AEGP_ItemSuite14 kItemSuite = {&Callbacks::getItemDimensions, &Callbacks::getItemDuration,
-                                     &Callbacks::getItemPixelAspectRatio};
+const AEGP_LayerSuite15 kLayerSuite = {guarded<&Callbacks::getLayerParentComp>,
+                                       guarded<&Callbacks::isAddLayerValid>,
+                                       guarded<&Callbacks::addLayer>};
+const AEGP_CompSuite26 kCompSuite = {guarded<&Callbacks::getItemFromComp>,
+                                     guarded<&Callbacks::getCompFramerate>,
+                                     guarded<&Callbacks::createComp>};
+const AEGP_ItemSuite14 kItemSuite = {guarded<&Callbacks::getItemDimensions>,
+                                     guarded<&Callbacks::getItemDuration>,
+                                     guarded<&Callbacks::getItemPixelAspectRatio>};
 
 // Limits of a composition's size in pixels, and of a name's length.
 constexpr A_long kMinCompSize = 4;

@@ -107,7 +107,7 @@ void addParamKey(FrameHost& frame, PF_ParamIndex index, const ParamKey& key) {
                      [](const ParamKey& a, const ParamKey& b) { return a.time < b.time; });
 }
 
-PF_PreRenderCallbacks kPreRenderCallbacks = {&checkoutLayer};
+PF_PreRenderCallbacks kPreRenderCallbacks = {guarded<&checkoutLayer>};
 
 std::unique_ptr<Stream> leaf(const std::string& matchName) {
     auto s = std::make_unique<Stream>();
@@ -242,6 +242,12 @@ void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_lo
         valueAt(it->second, time, *out);
 }
 
+void frameCheckinParam(FrameHost& frame, const PF_ParamDef& param) {
+    std::lock_guard<std::mutex> lock(frame.mutex);
+    frame.paramCheckins.push_back(
+        ParamCheckin{&param, param.uu.id - 1, frame.paramCheckouts.size()});
+}
+
 // Host: frame set-up ---------------------------------------------------------
 
 void Host::setParamKey(PF_ParamIndex index, A_long time, double value) {
@@ -286,6 +292,11 @@ void Host::setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color) {
 std::vector<ParamCheckout> Host::paramCheckouts() const {
     std::lock_guard<std::mutex> lock(frame_.mutex);
     return frame_.paramCheckouts;
+}
+
+std::vector<ParamCheckin> Host::paramCheckins() const {
+    std::lock_guard<std::mutex> lock(frame_.mutex);
+    return frame_.paramCheckins;
 }
 
 void Host::setLayerParam(PF_ParamIndex index, const Layer* layer) {

@@ -30,6 +30,15 @@ struct ParamCheckout {
     A_u_long timeScale = 0;
 };
 
+// One checkin_param call, whatever its result: the record handed back, the
+// parameter it holds (its id less one; -1 for a record still cleared) and
+// how many checkouts the log held at that moment.
+struct ParamCheckin {
+    const PF_ParamDef* record = nullptr;
+    PF_ParamIndex index = -1;
+    std::size_t afterCheckouts = 0;
+};
+
 // One checkout_layer call, remembered for the smart render that follows.
 struct LayerCheckout {
     A_long checkoutId = 0;
@@ -60,6 +69,7 @@ struct FrameHost {
     // Parameters over time
     std::map<PF_ParamIndex, std::vector<ParamKey>> paramKeys;
     std::vector<ParamCheckout> paramCheckouts;
+    std::vector<ParamCheckin> paramCheckins;
 
     // Layer parameters (index 0 is always the effect's own layer)
     std::map<PF_ParamIndex, const Layer*> layerParams;
@@ -112,5 +122,7 @@ void offerFrameSuites(SuiteRegistry& registry);
 // the checkout.
 void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
                         A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out);
+// Logs the check-in of `param`.
+void frameCheckinParam(FrameHost& frame, const PF_ParamDef& param);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include "host/HostCallbacks.h"
+#include "host/ProjectHandles.h"
 
 namespace host {
 
@@ -69,8 +70,8 @@ PF_Err Host::readRegistration() {
     if (!dataEntry_)
         return kBadCallbackParamError;
     CurrentScope scope(this);
-    return dataEntry_(registrationHandle_.get(), &Callbacks::registration, Callbacks::basicSuite(),
-                      "Gluvane Stand-in Host", "1.0");
+    return dataEntry_(registrationHandle_.get(), guarded<&Callbacks::registration>,
+                      Callbacks::basicSuite(), "Gluvane Stand-in Host", "1.0");
 }
 
 PF_InData Host::makeInData() {
@@ -94,6 +95,13 @@ PF_Err Host::send(PF_Cmd cmd, PF_InData& in, PF_OutData& out, PF_ParamDef** para
     if (!effectMain_)
         return kBadCallbackParamError;
     CurrentScope scope(this);
+    // The command's parameter array, known to the callbacks while it runs
+    struct ParamsScope {
+        PF_ParamDef**& slot;
+        PF_ParamDef** previous;
+        ~ParamsScope() { slot = previous; }
+    } paramsScope{commandParams_, commandParams_};
+    commandParams_ = params;
     return effectMain_(cmd, &in, &out, params, output, extra);
 }
 
@@ -101,6 +109,7 @@ PF_Err Host::send(PF_Cmd cmd, PF_OutData& out, void* extra, PF_LayerDef* output)
     if (cmd == PF_Cmd_PARAMS_SETUP) {
         params_.resize(1);
         addParamCalls_ = 0;
+        addParamIndices_.clear();
     }
     // The array lives for this one command; the deque keeps its addresses
     // valid while add_param appends.
@@ -150,6 +159,7 @@ int Host::sprintfCalls() const {
 }
 
 World& Host::newWorld(Depth depth, A_long width, A_long height, A_long rowPadding) {
+    faultOf(*this, "new_world");
     auto world = std::make_unique<World>(depth, width, height, rowPadding);
     std::lock_guard<std::mutex> lock(mutex_);
     worlds_.push_back(std::move(world));

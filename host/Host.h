@@ -72,6 +72,7 @@ struct PluginIdRequest {
 struct ParamUIUpdate {
     PF_ParamIndex index = 0;
     PF_ParamDef def{};
+    bool ownRecord = false;  // the record passed was the command's own entry `index`
 };
 
 // Changed parameters and the Create button ----------------------------------
@@ -125,9 +126,10 @@ public:
     SuiteRegistry& suites() { return suites_; }
     const SuiteRegistry& suites() const { return suites_; }
     Faults& faults() { return faults_; }
-    // Makes one host function fail (see CallFault), e.g. "checkout_param" or
-    // "AEGP_CreateComp"; replaces its fault and counts its calls from here.
-    // CallFault{} makes it work again.
+    // Makes one host function fail (see CallFault), e.g. "checkout_param",
+    // "AEGP_CreateComp", or "new_world" for the worlds the host allocates;
+    // replaces its fault and counts its calls from here. CallFault{} makes it
+    // work again.
     void injectFault(const std::string& function, const CallFault& fault);
     // Counts a call of a host function and answers its fault when this call
     // is struck (the host functions' side).
@@ -159,6 +161,9 @@ public:
     const std::deque<PF_ParamDef>& params() const { return params_; }
     std::deque<PF_ParamDef>& params() { return params_; }
     int addParamCalls() const { return addParamCalls_; }
+    // The index passed with each add_param call of the last parameter set-up;
+    // the host takes only PF_PARAM_INDEX_APPEND.
+    const std::vector<PF_ParamIndex>& addParamIndices() const { return addParamIndices_; }
     int checkouts() const;
     int checkins() const;
 
@@ -223,6 +228,8 @@ public:
     void setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color);
     // Every checkout_param call, in order.
     std::vector<ParamCheckout> paramCheckouts() const;
+    // Every checkin_param call, in order.
+    std::vector<ParamCheckin> paramCheckins() const;
     // Points a layer parameter at a layer of the project, or at none (null).
     void setLayerParam(PF_ParamIndex index, const Layer* layer);
     // Every checkout_layer call, in order, for the render that follows.
@@ -267,6 +274,9 @@ private:
 
     std::deque<PF_ParamDef> params_;
     int addParamCalls_ = 0;
+    std::vector<PF_ParamIndex> addParamIndices_;
+    // The parameter array of the command running, for PF_UpdateParamUI
+    PF_ParamDef** commandParams_ = nullptr;
 
     // Guards what callbacks may touch from several render threads at once.
     mutable std::mutex mutex_;

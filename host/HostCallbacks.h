@@ -5,6 +5,8 @@
 
 #include "host/Host.h"
 
+#include <new>
+
 struct PF_ProgressInfo_ {
     host::Host* host;
 };
@@ -14,6 +16,29 @@ struct PF_PluginData_ {
 };
 
 namespace host {
+
+// A host function as the plug-in reaches it: the same function, from which no
+// C++ exception crosses into the plug-in. Running out of memory answers
+// PF_Err_OUT_OF_MEMORY, any other exception PF_Err_INTERNAL. Every callback
+// and suite table hands out `guarded<&function>`.
+template <auto Function>
+struct Guard;
+
+template <typename... Args, A_Err (*Function)(Args...)>
+struct Guard<Function> {
+    static A_Err call(Args... args) noexcept {
+        try {
+            return Function(args...);
+        } catch (const std::bad_alloc&) {
+            return PF_Err_OUT_OF_MEMORY;
+        } catch (...) {
+            return PF_Err_INTERNAL;
+        }
+    }
+};
+
+template <auto Function>
+inline constexpr auto guarded = &Guard<Function>::call;
 
 struct Callbacks {
     // The basic suite through which every other suite is acquired.

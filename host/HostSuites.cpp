@@ -24,21 +24,25 @@ std::optional<std::string> copyText(const A_char* text) {
     return std::string(text);
 }
 
-const PF_BasicSuite kBasicSuite = {&Callbacks::acquireSuite, &Callbacks::releaseSuite};
+const PF_BasicSuite kBasicSuite = {guarded<&Callbacks::acquireSuite>,
+                                   guarded<&Callbacks::releaseSuite>};
 
 const PF_UtilCallbacks kUtilCallbacks = {&Callbacks::ansiSprintf};
 
-const AEGP_UtilitySuite13 kUtilitySuite = {&Callbacks::registerWithAEGP, &Callbacks::startUndoGroup,
-                                           &Callbacks::endUndoGroup};
+const AEGP_UtilitySuite13 kUtilitySuite = {guarded<&Callbacks::registerWithAEGP>,
+                                           guarded<&Callbacks::startUndoGroup>,
+                                           guarded<&Callbacks::endUndoGroup>};
 
-const PF_ParamUtilsSuite3 kParamUtilsSuite = {&Callbacks::updateParamUI};
+const PF_ParamUtilsSuite3 kParamUtilsSuite = {guarded<&Callbacks::updateParamUI>};
 
-const PF_WorldSuite2 kWorldSuite = {&Callbacks::getPixelFormat};
+const PF_WorldSuite2 kWorldSuite = {guarded<&Callbacks::getPixelFormat>};
 
-const PF_Iterate8Suite2 kIterate8Suite = {&Callbacks::iterate<PF_Pixel, PF_IteratePixel8Func>};
-const PF_Iterate16Suite2 kIterate16Suite = {&Callbacks::iterate<PF_Pixel16, PF_IteratePixel16Func>};
+const PF_Iterate8Suite2 kIterate8Suite = {
+    guarded<&Callbacks::iterate<PF_Pixel, PF_IteratePixel8Func>>};
+const PF_Iterate16Suite2 kIterate16Suite = {
+    guarded<&Callbacks::iterate<PF_Pixel16, PF_IteratePixel16Func>>};
 const PF_IterateFloatSuite2 kIterateFloatSuite = {
-    &Callbacks::iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>};
+    guarded<&Callbacks::iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>>};
 
 template <typename Pixel>
 Depth depthOf();
@@ -53,6 +57,22 @@ Depth depthOf<PF_Pixel16>() {
 template <>
 Depth depthOf<PF_PixelFloat>() {
     return Depth::Float32;
+}
+
+// The name under which each iterate suite's `iterate` takes a fault.
+template <typename Pixel>
+const char* iterateName();
+template <>
+const char* iterateName<PF_Pixel>() {
+    return "iterate8";
+}
+template <>
+const char* iterateName<PF_Pixel16>() {
+    return "iterate16";
+}
+template <>
+const char* iterateName<PF_PixelFloat>() {
+    return "iterateFloat";
 }
 
 template <typename Pixel>
@@ -73,9 +93,9 @@ const PF_UtilCallbacks* Callbacks::utilCallbacks() {
 
 PF_InteractCallbacks Callbacks::interactCallbacks() {
     PF_InteractCallbacks inter{};
-    inter.checkout_param = &Callbacks::checkoutParam;
-    inter.checkin_param = &Callbacks::checkinParam;
-    inter.add_param = &Callbacks::addParam;
+    inter.checkout_param = guarded<&Callbacks::checkoutParam>;
+    inter.checkin_param = guarded<&Callbacks::checkinParam>;
+    inter.add_param = guarded<&Callbacks::addParam>;
     return inter;
 }
 
@@ -129,10 +149,10 @@ PF_Err Callbacks::addParam(PF_ProgPtr effectRef, PF_ParamIndex index, PF_ParamDe
     if (!host)
         return kBadCallbackParamError;
     const int call = ++host->addParamCalls_;
+    host->addParamIndices_.push_back(index);
     if (host->faults_.failAddParamAt == call)
         return host->faults_.addParamError;
-    const auto end = static_cast<PF_ParamIndex>(host->params_.size());
-    if (!def || (index != PF_PARAM_INDEX_APPEND && index != end))
+    if (!def || index != PF_PARAM_INDEX_APPEND)
         return kBadCallbackParamError;
     host->params_.push_back(*def);
     return PF_Err_NONE;
@@ -157,6 +177,7 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
     Host* host = fromEffectRef(effectRef);
     if (!host || !param)
         return kBadCallbackParamError;
+    frameCheckinParam(host->frame_, *param);
     if (const A_Err err = faultOf(*host, "checkin_param").error)
         return err;
     std::lock_guard<std::mutex> lock(host->mutex_);
@@ -168,9 +189,13 @@ PF_Err Callbacks::checkinParam(PF_ProgPtr effectRef, PF_ParamDef* param) {
 // output record's message, so the text is cut to fit that buffer rather than
 // run past it.
 A_long Callbacks::ansiSprintf(A_char* buffer, const A_char* format, ...) {
+    // A C variadic function takes no guard: the count is its only C++ work
     if (Host* host = Host::current()) {
-        std::lock_guard<std::mutex> lock(host->mutex_);
-        ++host->sprintfCalls_;
+        try {
+            std::lock_guard<std::mutex> lock(host->mutex_);
+            ++host->sprintfCalls_;
+        } catch (...) {
+        }
     }
     if (!buffer || !format)
         return 0;
@@ -239,6 +264,9 @@ PF_Err Callbacks::updateParamUI(PF_ProgPtr effectRef, PF_ParamIndex index, const
     ParamUIUpdate update;
     update.index = index;
     update.def = *def;
+    update.ownRecord = host->commandParams_ && index >= 0 &&
+                       static_cast<std::size_t>(index) < host->params_.size() &&
+                       host->commandParams_[index] == def;
     std::lock_guard<std::mutex> lock(host->mutex_);
     host->uiUpdates_.push_back(update);
     return host->faults_.updateParamUIError;
@@ -251,7 +279,11 @@ PF_Err Callbacks::getPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* fo
         return kBadCallbackParamError;
     *format = PF_PixelFormat_INVALID;
     Host* host = Host::current();
-    World* w = host ? host->findWorld(world) : nullptr;
+    if (!host)
+        return kUnknownWorldError;
+    if (const A_Err err = faultOf(*host, "PF_GetPixelFormat").error)
+        return err;
+    World* w = host->findWorld(world);
     if (!w)
         return kUnknownWorldError;
     *format = w->format();
@@ -269,6 +301,8 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
         host = Host::current();
     if (!host || !dst || !pixFn)
         return kBadCallbackParamError;
+    if (const A_Err err = faultOf(*host, iterateName<Pixel>()).error)
+        return err;
     World* dstWorld = host->findWorld(dst);
     World* srcWorld = src ? host->findWorld(src) : nullptr;
     if (!dstWorld || (src && !srcWorld))

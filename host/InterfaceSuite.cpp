@@ -7,7 +7,7 @@ namespace host {
 
 namespace {
 
-const AEGP_PFInterfaceSuite1 kPFInterfaceSuite = {&Callbacks::getEffectLayer};
+const AEGP_PFInterfaceSuite1 kPFInterfaceSuite = {guarded<&Callbacks::getEffectLayer>};
 
 }  // namespace
 

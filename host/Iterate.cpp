@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,10 +36,16 @@ PF_Err iterateRows(A_long rows, unsigned threads, const std::function<PF_Err(A_l
         }
     };
 
+    // Threads the system will not start leave their rows to the others
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
-    for (unsigned i = 1; i < threads; ++i)
-        pool.emplace_back(worker);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     worker();
     for (std::thread& t : pool)
         t.join();

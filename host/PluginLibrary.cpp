@@ -14,6 +14,16 @@
 #include <dlfcn.h>
 #endif
 
+// AddressSanitizer's leak check, which reports at exit (GCC's macro, Clang's
+// feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_LEAK_CHECK_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+
 namespace host {
 
 namespace {
@@ -65,7 +75,13 @@ bool PluginLibrary::open(const std::string& path) {
         error_ = lastSystemError();
 #else
     // RTLD_LOCAL keeps the plug-in's symbols to itself, as a host loads it.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int flags = RTLD_NOW | RTLD_LOCAL;
+#ifdef HOST_LEAK_CHECK_AT_EXIT
+    // The plug-in stays mapped after dlclose, so that a leak report can name
+    // its functions.
+    flags |= RTLD_NODELETE;
+#endif
+    handle_ = dlopen(path.c_str(), flags);
     if (!handle_) {
         const char* message = dlerror();
         error_ = message ? message : "dlopen failed";

@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 
+#include <new>
 #include <string>
 
 namespace host {
@@ -33,9 +34,13 @@ std::string describeComp(Project& project, AEGP_CompH handle);
 std::string describeItem(Project& project, AEGP_ItemH handle);
 
 // The fault injected for the call of a host function about to be served
-// (the call counted); a working call when none.
+// (the call counted); a working call when none. A call made to run out of
+// memory throws std::bad_alloc here, as an allocation of the call would.
 inline CallFault faultOf(Host& host, const char* function) {
-    return host.hitFault(function).value_or(CallFault{});
+    const CallFault fault = host.hitFault(function).value_or(CallFault{});
+    if (fault.outOfMemory)
+        throw std::bad_alloc();
+    return fault;
 }
 
 }  // namespace host

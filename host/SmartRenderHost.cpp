@@ -5,6 +5,7 @@
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 #include "host/HostCallbacks.h"
+#include "host/ProjectHandles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,8 +84,10 @@ void fill(World& w, float value) {
         for (A_long x = 0; x < w.width(); ++x) {
             Pixel& p = w.at<Pixel>(x, y);
             using C = decltype(p.alpha);
-            // Integer channels take NaN as their largest value
-            const C c = value == value ? static_cast<C>(value) : std::numeric_limits<C>::max();
+            // Integer channels take NaN as their largest value; float ones keep it
+            const C c = value == value || !std::numeric_limits<C>::is_integer
+                            ? static_cast<C>(value)
+                            : std::numeric_limits<C>::max();
             p.alpha = p.red = p.green = p.blue = c;
         }
 }
@@ -108,6 +111,9 @@ PF_Err checkoutLayerPixels(PF_ProgPtr effectRef, A_long checkoutId, PF_EffectWor
     if (!s || !pixels)
         return kBadCallbackParamError;
     *pixels = nullptr;
+    const CallFault fault = faultOf(*s->host, "checkout_layer_pixels");
+    if (fault.error != A_Err_NONE || fault.nullResult)
+        return fault.error;
     // Only what pre-render checked out, as it checked it out last
     const std::vector<LayerCheckout> checkouts = s->host->layerCheckouts();
     const auto it =
@@ -137,6 +143,10 @@ PF_Err checkoutOutput(PF_ProgPtr effectRef, PF_EffectWorld** output) {
     FrameSession* s = sessionFor(effectRef);
     if (!s || !output)
         return kBadCallbackParamError;
+    *output = nullptr;
+    const CallFault fault = faultOf(*s->host, "checkout_output");
+    if (fault.error != A_Err_NONE || fault.nullResult)
+        return fault.error;
     if (!s->output) {
         const PF_LRect& r = s->resultRect;
         s->output = &worldFor(*s, s->spareOutput, r);
@@ -241,7 +251,8 @@ FrameResult renderFrame(Host& host, const FrameRequest& request, FrameResult* re
     // Smart render
     PF_SmartRenderInput renderInput{};
     renderInput.output_request.rect = wanted;
-    PF_SmartRenderCallbacks renderCallbacks{&checkoutLayerPixels, &checkoutOutput};
+    PF_SmartRenderCallbacks renderCallbacks{guarded<&checkoutLayerPixels>,
+                                            guarded<&checkoutOutput>};
     PF_SmartRenderExtra renderExtra{&renderInput, &renderCallbacks};
     PF_OutData out{};
     result.renderError = host.send(PF_Cmd_SMART_RENDER, out, &renderExtra);

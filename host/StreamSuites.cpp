@@ -179,7 +179,7 @@ A_Err disposeStreamValue(AEGP_StreamValue* value) {
     if (!f || !value)
         return kBadCallbackParamError;
     // Counted for the faults of later calls; a disposal itself never fails
-    faultOf(*Host::current(), "AEGP_DisposeStreamValue");
+    (void)Host::current()->hitFault("AEGP_DisposeStreamValue");
     if (!value->val.mask) {
         std::lock_guard<std::mutex> lock(f->mutex);
         if (f->liveNullValues == 0) {
@@ -206,7 +206,7 @@ A_Err disposeStream(AEGP_StreamRefH stream) {
     if (!f)
         return kBadCallbackParamError;
     // Counted for the faults of later calls; a disposal itself never fails
-    faultOf(*Host::current(), "AEGP_DisposeStream");
+    (void)Host::current()->hitFault("AEGP_DisposeStream");
     StreamRefRecord* r = liveRef(*f, stream);
     std::lock_guard<std::mutex> lock(f->mutex);
     if (!r) {
@@ -264,11 +264,13 @@ A_Err getMaskOutlineVertexInfo(AEGP_MaskOutlineValH outline, AEGP_VertexIndex wh
 }
 
 const AEGP_DynamicStreamSuite5 kDynamicStreamSuite = {
-    &getNewStreamRefForLayer, &getNumStreamsInGroup, &getNewStreamRefByIndex, &getMatchName,
-    &getStreamGroupingType};
-const AEGP_StreamSuite11 kStreamSuite = {&getNewStreamValue, &disposeStreamValue, &disposeStream};
-const AEGP_MaskOutlineSuite5 kMaskOutlineSuite = {&isMaskOutlineOpen, &getMaskOutlineNumSegments,
-                                                  &getMaskOutlineVertexInfo};
+    guarded<&getNewStreamRefForLayer>, guarded<&getNumStreamsInGroup>,
+    guarded<&getNewStreamRefByIndex>, guarded<&getMatchName>, guarded<&getStreamGroupingType>};
+const AEGP_StreamSuite11 kStreamSuite = {guarded<&getNewStreamValue>, guarded<&disposeStreamValue>,
+                                         guarded<&disposeStream>};
+const AEGP_MaskOutlineSuite5 kMaskOutlineSuite = {guarded<&isMaskOutlineOpen>,
+                                                  guarded<&getMaskOutlineNumSegments>,
+                                                  guarded<&getMaskOutlineVertexInfo>};
 
 }  // namespace
 

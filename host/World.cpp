@@ -18,6 +18,13 @@ std::size_t pixelBytes(Depth depth) {
     return 0;
 }
 
+std::uint64_t worldBytes(Depth depth, A_long width, A_long height, A_long rowPadding) {
+    const std::uint64_t rowBytes =
+        static_cast<std::uint64_t>(std::max<A_long>(width, 0)) * pixelBytes(depth) +
+        static_cast<std::uint64_t>(std::max<A_long>(rowPadding, 0));
+    return rowBytes * static_cast<std::uint64_t>(std::max<A_long>(height, 0));
+}
+
 PF_PixelFormat pixelFormat(Depth depth) {
     switch (depth) {
         case Depth::Bits8:
@@ -52,7 +59,7 @@ World::World(Depth depth, A_long width, A_long height, A_long rowPadding) : dept
         throw std::invalid_argument("world size must not be negative");
     const std::size_t rowBytes =
         static_cast<std::size_t>(width) * pixelBytes(depth) + static_cast<std::size_t>(rowPadding);
-    bytes_.assign(rowBytes * static_cast<std::size_t>(height), 0);
+    bytes_.assign(static_cast<std::size_t>(worldBytes(depth, width, height, rowPadding)), 0);
     def_.width = width;
     def_.height = height;
     def_.rowbytes = static_cast<A_long>(rowBytes);

@@ -7,6 +7,7 @@
 #include "PF_Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace host {
@@ -19,6 +20,10 @@ enum class Depth {
 
 // Size in bytes of one pixel of the given depth.
 std::size_t pixelBytes(Depth depth);
+// The bytes a world of the given depth and size holds, as the host
+// allocates it (width pixels and rowPadding bytes per row).
+[[nodiscard]] std::uint64_t worldBytes(Depth depth, A_long width, A_long height,
+                                       A_long rowPadding = 0);
 PF_PixelFormat pixelFormat(Depth depth);
 
 // A length in pixels at the downsample, rounded up; an unusable scale leaves

@@ -8,12 +8,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
   libpng-dev libopenexr-dev lib2geom-dev libboost-dev libcli11-dev
-  libxxhash-dev libpugixml-dev
+  libxxhash-dev libpugixml-dev zlib1g-dev
+  clang libclang-rt-14-dev
 )
 
+# One query for all of them: the names of those installed
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '/ install ok installed$/ {print $1}' || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

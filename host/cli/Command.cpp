@@ -1,6 +1,8 @@
 #include "host/cli/Command.h"
 
+#include "host/FrameHost.h"
 #include "host/cli/System.h"
+#include "host/cli/Text.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -9,9 +11,12 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
 #define GLUVANE_PLUGIN_FILE_NAME "Gluvane.so"
@@ -32,22 +37,12 @@ bool allDigits(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A whole number of at most 9 digits, or -1.
-long wholeNumber(const std::string& s) {
+// A whole number of at most 9 digits, blanks around it ignored, or -1.
+long wholeNumber(const std::string& text) {
+    const std::string s = trimmed(text);
     if (!allDigits(s) || s.size() > 9)
         return -1;
     return std::stol(s);
-}
-
-std::vector<std::string> split(const std::string& s, char separator) {
-    std::vector<std::string> parts(1);
-    for (char c : s) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
 }
 
 // Text after the last '@' when it is a frame number; `data` keeps the rest.
@@ -82,17 +77,22 @@ Rational reduced(long num, long den) {
 
 // "25", "29.97" or "30000/1001"
 void parseFps(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> ratio = split(text, '/');
-    const std::vector<std::string> decimal = split(text, '.');
+    const std::vector<std::string> ratio = splitTrimmed(text, '/');
+    // A decimal point is no list separator: no blanks beside it
+    const std::string plain = trimmed(text);
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : plain.substr(point + 1);
     long num = -1, den = 1;
     if (ratio.size() == 2) {
         num = wholeNumber(ratio[0]);
         den = wholeNumber(ratio[1]);
-    } else if (decimal.size() == 2 && decimal[1].size() <= 3 && allDigits(decimal[1])) {
-        den = decimal[1].size() == 1 ? 10 : decimal[1].size() == 2 ? 100 : 1000;
-        num = wholeNumber(decimal[0] + decimal[1]);
-    } else if (ratio.size() == 1 && decimal.size() == 1) {
-        num = wholeNumber(text);
+    } else if (point != std::string::npos && allDigits(whole) && allDigits(fraction) &&
+               fraction.size() <= 3) {
+        den = fraction.size() == 1 ? 10 : fraction.size() == 2 ? 100 : 1000;
+        num = wholeNumber(whole + fraction);
+    } else if (point == std::string::npos) {
+        num = wholeNumber(plain);
     }
     if (num < 1 || den < 1 || den > 1001 || num > 1000 * den)
         throw UsageError("bad --fps '" + text +
@@ -115,7 +115,7 @@ void parseFrames(const std::string& text, RenderJob& job) {
 }
 
 void parseScale(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, '/');
+    const std::vector<std::string> parts = splitTrimmed(text, '/');
     const long n = wholeNumber(parts[0]);
     const long d = parts.size() == 1 ? 1 : parts.size() == 2 ? wholeNumber(parts[1]) : -1;
     if (n < 1 || d < 1 || n > d || d > 1000)
@@ -124,7 +124,7 @@ void parseScale(const std::string& text, RenderJob& job) {
 }
 
 void parseRegion(const std::string& text, RenderJob& job) {
-    const std::vector<std::string> parts = split(text, ',');
+    const std::vector<std::string> parts = splitTrimmed(text, ',');
     long v[4] = {-1, -1, -1, -1};
     if (parts.size() == 4)
         for (int i = 0; i < 4; ++i)
@@ -146,53 +146,101 @@ void parseThreads(const std::string& text, RenderJob& job) {
     job.threads = static_cast<unsigned>(n);
 }
 
-void parseMaterial(const std::string& text, RenderJob& job) {
-    static const std::map<std::string, int> kMaterials = {
-        {"paper", 1}, {"plastic", 2}, {"duct", 3}};
-    std::string key = text;
+// The value of one of a few words, in any case; none when the text is none
+// of them.
+template <typename Value>
+std::optional<Value> choiceOf(const std::string& text, const std::map<std::string, Value>& words) {
+    std::string key = trimmed(text);
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto it = kMaterials.find(key);
-    if (it == kMaterials.end())
+    const auto it = words.find(key);
+    return it == words.end() ? std::nullopt : std::optional<Value>(it->second);
+}
+
+void parseMaterial(const std::string& text, RenderJob& job) {
+    const auto material = choiceOf<int>(text, {{"paper", 1}, {"plastic", 2}, {"duct", 3}});
+    if (!material)
         throw UsageError("bad --material '" + text + "': give paper, plastic or duct");
-    job.material = it->second;
+    job.material = *material;
+}
+
+void parseExrValues(const std::string& text, Plan& plan) {
+    const auto values =
+        choiceOf<ExrValues>(text, {{"linear", ExrValues::Linear}, {"host", ExrValues::Host}});
+    if (!values)
+        throw UsageError("bad --exr-values '" + text + "': give linear or host");
+    plan.exrValues = *values;
 }
 
 // Paths --------------------------------------------------------------------
 
-std::vector<Subpath> parsePath(const std::string& data) {
+PathData parsePath(const std::string& data, const Affine2& toLayer = Affine2{},
+                   const std::string& where = "") {
     try {
-        return parsePathData(data);
+        return parsePathData(data, toLayer);
     } catch (const std::invalid_argument& e) {
-        throw UsageError(e.what());
+        throw UsageError(where.empty() ? e.what() : where + ": " + e.what());
     }
 }
 
-// The shape layer's paths from the path data keys: path i takes its keys
-// from the keys that have an i-th subpath.
-void setPaths(const std::map<int, std::vector<Subpath>>& keys, Plan& plan) {
-    std::size_t count = 0;
-    for (const auto& [frame, subpaths] : keys)
-        count = std::max(count, subpaths.size());
-    plan.job.paths.assign(count, {});
-    for (const auto& [frame, subpaths] : keys)
-        for (std::size_t i = 0; i < subpaths.size(); ++i)
-            plan.job.paths[i].push_back({frame, subpaths[i]});
-    if (count > 1)
-        plan.notes.push_back("the path has " + std::to_string(count) +
-                             " subpaths; the effect draws the first");
+// The shape layer's path from the path data keys: of each, the subpath
+// that the effect draws.
+void setPaths(const std::map<int, PathData>& keys, Plan& plan) {
+    std::vector<PathKey>& path = plan.job.paths.emplace_back();
+    const PathData* previous = nullptr;
+    int previousFrame = 0;
+    bool holdTold = false;
+    for (const auto& [frame, data] : keys) {
+        path.push_back({frame, data.path});
+        if (data.subpaths > 1)
+            plan.notes.push_back(
+                "the path" + (keys.size() > 1 ? " at frame " + std::to_string(frame) : "") +
+                " has " + std::to_string(data.subpaths) +
+                " subpaths; the effect draws one, the first with a segment: subpath " +
+                std::to_string(data.drawn + 1));
+        if (previous && !holdTold && previous->path.vertices.size() != data.path.vertices.size()) {
+            plan.warnings.push_back(
+                "the path's keys at frames " + std::to_string(previousFrame) + " and " +
+                std::to_string(frame) + " have " + std::to_string(previous->path.vertices.size()) +
+                " and " + std::to_string(data.path.vertices.size()) +
+                " vertices: the path cannot move between keys of different vertex counts, "
+                "so it holds each such key until the next");
+            holdTold = true;
+        }
+        previous = &data;
+        previousFrame = frame;
+    }
+}
+
+// The --svg file, read before the layer size is known: without --size the
+// file gives it.
+void planSvg(const Options& o, Plan& plan, std::map<int, PathData>& keys) {
+    RenderJob& job = plan.job;
+    SvgPath svg;
+    try {
+        svg = readSvgPath(o.svg, LayerSize{job.width, job.height, !o.size.empty()});
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    if (svg.width < 1 || svg.height < 1 || svg.width > kMaxSide || svg.height > kMaxSide)
+        throw UsageError("SVG file " + o.svg + " asks for a " + std::to_string(svg.width) + "x" +
+                         std::to_string(svg.height) + " layer: give --size WxH, each 1.." +
+                         std::to_string(kMaxSide));
+    job.width = svg.width;
+    job.height = svg.height;
+    keys[0] = parsePath(svg.data, svg.toLayer, svg.where);
+    plan.pathName = svg.element + " of " + svg.file;
 }
 
 void planPaths(const Options& o, Plan& plan) {
-    std::map<int, std::vector<Subpath>> keys;
+    std::map<int, PathData> keys;
     if (!o.svg.empty()) {
-        try {
-            keys[0] = parsePath(readSvgPathData(o.svg));
-        } catch (const std::invalid_argument& e) {
-            throw UsageError(e.what());
-        }
+        planSvg(o, plan, keys);
     } else if (o.paths.empty()) {
-        keys[0] = {samplePath(plan.job.width, plan.job.height)};
+        PathData sample;
+        sample.path = samplePath(plan.job.width, plan.job.height);
+        sample.subpaths = 1;
+        keys[0] = sample;
     }
     for (const std::string& text : o.paths) {
         std::string data = text;
@@ -215,8 +263,7 @@ void planOutput(const Options& o, Plan& plan) {
         requireImageFiles();
     if (!o.output.empty() && !isPngName(o.output) && !isExrName(o.output))
         throw UsageError("bad output name '" + o.output + "': it must end in .png or .exr");
-    if (!o.output.empty() && job.firstFrame != job.lastFrame &&
-        o.output.find('#') == std::string::npos)
+    if (!o.output.empty() && job.firstFrame != job.lastFrame && !hasFrameNumber(o.output))
         throw UsageError("output name '" + o.output +
                          "' has no '#' for the frame number, and --frames is a range");
     plan.output = o.output;
@@ -239,7 +286,7 @@ void planOutput(const Options& o, Plan& plan) {
     std::set<std::string> checked;
     for (int f = job.firstFrame; f <= job.lastFrame; ++f) {
         const std::string name = frameFileName(plan.output, f);
-        const std::size_t slash = name.rfind('/');
+        const std::size_t slash = name.find_last_of(kPathSeparators);
         const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
         if (!checked.insert(folder).second)
             continue;
@@ -251,6 +298,29 @@ void planOutput(const Options& o, Plan& plan) {
     }
 }
 
+// Memory -------------------------------------------------------------------
+
+std::string sizeText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1000000000)
+        std::snprintf(text, sizeof(text), "%.1f GB", double(bytes) / 1e9);
+    else if (bytes >= 1000000)
+        std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / 1e6);
+    else
+        std::snprintf(text, sizeof(text), "%.1f kB", double(bytes) / 1e3);
+    return text;
+}
+
+// Refuses `bytes` for `what` when the machine has less, with the headroom,
+// than they need.
+void requireMemory(std::uint64_t bytes, const std::string& what, const std::string& remedy,
+                   const MemoryProbe& memory) {
+    const std::optional<std::uint64_t> available = memory ? memory() : std::nullopt;
+    if (available && bytes + kMemoryHeadroom > *available)
+        throw ResourceError(what + " needs " + sizeText(bytes) + ", and this machine has " +
+                            sizeText(*available) + " available" + remedy);
+}
+
 // Progress -----------------------------------------------------------------
 
 void progressLine(std::ostream& err, int frame, int done, int total, double seconds) {
@@ -259,6 +329,93 @@ void progressLine(std::ostream& err, int frame, int done, int total, double seco
     std::snprintf(line, sizeof(line), "\rframe %d  %3d%%  %.2f s/frame  %.0f s left   ", frame,
                   done * 100 / total, perFrame, perFrame * (total - done));
     err << line << std::flush;
+}
+
+// Text for one line of the terminal: control characters escaped.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", u);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// Blank frames ---------------------------------------------------------------
+
+bool isBlank(const FrameView& frame) {
+    std::vector<unsigned char> row(frame.rowSize());
+    for (int y = 0; y < frame.height; ++y) {
+        frame.readRow(y, row.data());
+        if (!std::all_of(row.begin(), row.end(), [](unsigned char b) { return b == 0; }))
+            return false;
+    }
+    return true;
+}
+
+std::string rounded(double v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f", v);
+    return text;
+}
+
+// Why a blank frame is blank, where the path tells: the effect finds no
+// segment to draw, or the path lies outside the rendered area. Empty when
+// the path is there to draw (the parameters may leave it blank).
+std::string blankReason(const RenderJob& job, int frame) {
+    const Outline outline = pathOutlineAt(job, frame);
+    const std::vector<OutlineVertex>& v = outline.vertices;
+    const A_long segments = segmentCount(outline);
+    // The control points of the segments, in layer pixels
+    std::vector<std::pair<double, double>> points;
+    for (A_long i = 0; i < segments; ++i) {
+        const OutlineVertex& a = v[std::size_t(i)];
+        const OutlineVertex& b = v[std::size_t(i + 1) % v.size()];
+        points.insert(points.end(), {{a.x, a.y},
+                                     {a.x + a.tanOutX, a.y + a.tanOutY},
+                                     {b.x + b.tanInX, b.y + b.tanInY},
+                                     {b.x, b.y}});
+    }
+    if (points.empty() || std::all_of(points.begin(), points.end(),
+                                      [&](const auto& p) { return p == points.front(); }))
+        return "the path has no segment to draw";
+
+    double x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
+    for (const auto& [x, y] : points) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const double hw = job.width * 0.5, hh = job.height * 0.5;
+    x0 += hw;
+    x1 += hw;
+    y0 += hh;
+    y1 += hh;
+    // The rendered area in layer pixels
+    const double s = double(job.scale.num) / double(job.scale.den);
+    double left = 0, top = 0, right = job.width, bottom = job.height;
+    std::string area =
+        "the " + std::to_string(job.width) + "x" + std::to_string(job.height) + " frame";
+    if (job.region) {
+        const Region& r = *job.region;
+        left = r.x / s;
+        top = r.y / s;
+        right = (r.x + r.width) / s;
+        bottom = (r.y + r.height) / s;
+        area = "the region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+               std::to_string(r.width) + "," + std::to_string(r.height);
+    }
+    if (x1 >= left && x0 <= right && y1 >= top && y0 <= bottom)
+        return "";
+    return "the path (x " + rounded(x0) + ".." + rounded(x1) + ", y " + rounded(y0) + ".." +
+           rounded(y1) + ") lies outside " + area;
 }
 
 const char* depthText(Depth d) {
@@ -272,10 +429,16 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     CLI::App app{"Renders Gluvane tape along a path through the stand-in host.", kProgram};
     app.add_option("--path", o.paths,
                    "SVG path data in layer pixels (origin top left, y down); DATA@FRAME gives "
-                   "a key at that frame; may repeat")
+                   "a key at that frame; may repeat. The effect draws one subpath: the first "
+                   "that has a segment (a note names it when there are several)")
         ->allow_extra_args(false);
-    app.add_option("--svg", o.svg, "SVG file whose first <path> is the path")->excludes("--path");
-    app.add_option("--size", o.size, "layer size WxH (1920x1080)");
+    app.add_option("--svg", o.svg,
+                   "SVG file (or .svgz) whose first rendered <path> is the path, placed by the "
+                   "file's transforms and viewBox; FILE#ID takes the <path> with that id")
+        ->excludes("--path");
+    app.add_option("--size", o.size,
+                   "layer size WxH (the --svg file's width and height or viewBox, else "
+                   "1920x1080)");
     app.add_option("--fps", o.fps, "frame rate: 25, 29.97 or 30000/1001 (25)");
     app.add_option("--frames", o.frames, "frame N or range A-B (0)");
     app.add_option("--material", o.material, "paper, plastic or duct, chosen before any --set");
@@ -284,16 +447,25 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "carrier_roughness) or unique display name; may repeat")
         ->allow_extra_args(false);
     app.add_flag("--list-params", o.listParams, "list every parameter and stop");
-    app.add_option("--depth", o.depth, "8, 16 or 32 bits per channel (8 for PNG, 32 for EXR)");
+    app.add_option("--depth", o.depth,
+                   "the render's bits per channel: 8, 16 or 32 (float); 8 for PNG and 32 for EXR "
+                   "unless given. A PNG file holds 8 bits per channel from an 8-bit render and 16 "
+                   "from a 16- or 32-bit one; an EXR file holds 32-bit float from any depth");
     app.add_option("--scale", o.scale, "the host's downsample N/D, e.g. 1/2 (1/1)");
     app.add_option("--region", o.region,
                    "render only X,Y,W,H of the output frame, in output pixels (after --scale)");
     app.add_option("--threads", o.threads, "render threads (every core)");
     app.add_option("--artwork", o.artwork, "PNG or EXR file for the artwork layer");
     app.add_option("-o,--output", o.output,
-                   "output .png or .exr; '#'s become the zero-padded frame number");
+                   "output .png or .exr; each run of '#' in the file name becomes the frame "
+                   "number, zero-padded to the run's length");
+    app.add_option("--exr-values", o.exrValues,
+                   "what EXR files hold, written and read as artwork: linear (linear light, "
+                   "Rec. 709 primaries, as compositors read EXR) or host (the host's own "
+                   "sRGB-encoded values) (linear)");
     app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
-    app.add_flag("-q,--quiet", o.quiet, "no progress line");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "print only warnings and errors (no progress line, no summary)");
     app.add_option("--plugin", o.plugin, "the plug-in file (the one beside this program)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -309,10 +481,12 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     return o;
 }
 
-Plan planJob(const Options& o) {
+Plan planJob(const Options& o, const MemoryProbe& memory) {
     Plan plan;
     RenderJob& job = plan.job;
-    parseSize(o.size, job);
+    if (!o.size.empty())
+        parseSize(o.size, job);
+    planPaths(o, plan);
     parseFps(o.fps, job);
     parseFrames(o.frames, job);
     parseScale(o.scale, job);
@@ -322,16 +496,24 @@ Plan planJob(const Options& o) {
         parseThreads(o.threads, job);
     if (!o.material.empty())
         parseMaterial(o.material, job);
-    planPaths(o, plan);
+    parseExrValues(o.exrValues, plan);
     if (!o.artwork.empty()) {
+        const auto reserve = [&](std::uint64_t bytes) {
+            requireMemory(bytes, "the artwork layer " + o.artwork + " as a float world", "",
+                          memory);
+        };
         try {
-            job.artwork = toWorld(readImage(o.artwork));
+            job.artwork = readArtwork(o.artwork, plan.exrValues, reserve);
         } catch (const UsageError&) {
             throw;
+        } catch (const ResourceError&) {
+            throw;
         } catch (const std::runtime_error& e) {
-            throw UsageError(std::string("bad --artwork: ") + e.what());
+            const std::string why = unreadableReason(o.artwork);
+            throw UsageError("bad --artwork: " +
+                             (why.empty() ? e.what() : "cannot read " + o.artwork + ": " + why));
         }
-        const std::size_t slash = o.artwork.rfind('/');
+        const std::size_t slash = o.artwork.find_last_of(kPathSeparators);
         job.artworkName = slash == std::string::npos ? o.artwork : o.artwork.substr(slash + 1);
     }
     planOutput(o, plan);
@@ -348,7 +530,7 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
         int frame = 0;
         splitFrame(text.substr(eq + 1), value, frame);
         try {
-            const int index = findParam(defs, text.substr(0, eq));
+            const int index = findParam(defs, trimmed(text.substr(0, eq)));
             const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
             std::vector<ParamKey>& keys = job.params[index];
             // A later key at the same frame replaces the earlier one.
@@ -368,11 +550,26 @@ std::string defaultPluginPath() {
     return programFolder() + "/" + GLUVANE_PLUGIN_FILE_NAME;
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool terminal) {
+namespace {
+
+// Where a run is, for the line that ends it when memory runs out.
+struct RunState {
+    std::string step = "reading the options and files";
+    bool midLine = false;  // the progress line shows, without its line end
+};
+
+int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool terminal, const MemoryProbe& memory, RunState& state) {
     auto fail = [&](const std::string& message, int code) {
-        err << kProgram << ": " << message << "\n";
+        if (std::exchange(state.midLine, false))
+            err << "\n";
+        err << kProgram << ": " << printable(message) << "\n";
         return code;
+    };
+    auto warn = [&](const std::string& message) {
+        if (std::exchange(state.midLine, false))
+            err << "\n";
+        err << kProgram << ": warning: " << printable(message) << "\n";
     };
     Options options;
     Plan plan;
@@ -384,12 +581,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
         if (!options.listParams)
-            plan = planJob(options);
+            plan = planJob(options, memory);
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
     }
 
     // The plug-in, set up as the host does before a project opens
+    state.step = "setting up the plug-in";
     Host host(options.plugin.empty() ? defaultPluginPath() : options.plugin);
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
@@ -404,26 +604,50 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!options.quiet)
         for (const std::string& note : plan.notes)
-            err << kProgram << ": " << note << "\n";
+            err << kProgram << ": " << printable(note) << "\n";
+    for (const std::string& warning : plan.warnings)
+        warn(warning);
 
+    state.step = "building the project";
     const RenderJob& job = plan.job;
     if (const Failure f = BuildProject(host, job))
         return fail(f.message, 1);
+
+    // Worlds this machine cannot hold are refused before any frame
+    try {
+        const Region r = outputRegion(job);
+        requireMemory(frameWorldBytes(job),
+                      "a " + std::to_string(r.width) + "x" + std::to_string(r.height) + " " +
+                          depthText(job.depth) + " frame" +
+                          (job.artwork ? " (the host's input, output and artwork worlds)"
+                                       : " (the host's input and output worlds)"),
+                      ": give a smaller --size or --region, a --scale, or a lower --depth", memory);
+    } catch (const ResourceError& e) {
+        return fail(e.what(), 1);
+    }
 
     // The frames
     const auto start = std::chrono::steady_clock::now();
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
-    PixelBuffer buffer;
+    RenderedFrame rendered;
+    std::set<std::string> blankTold;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
-        if (const Failure f = RenderFrame(host, job, frame, buffer)) {
-            if (progress)
-                err << "\n";
+        state.step = "rendering frame " + std::to_string(frame);
+        if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
+        // A blank frame whose path explains it, once for each reason
+        if (isBlank(rendered.view)) {
+            const std::string reason = blankReason(job, frame);
+            if (!reason.empty() && blankTold.insert(reason).second)
+                warn("frame " + std::to_string(frame) + " is blank: " + reason);
         }
+        // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
+            const std::string file = frameFileName(plan.output, frame);
+            state.step = "writing " + file;
             try {
-                writeImage(frameFileName(plan.output, frame), buffer);
+                writeImage(file, rendered.view, plan.exrValues);
             } catch (const std::runtime_error& e) {
                 return fail(e.what(), 1);
             }
@@ -431,24 +655,46 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (options.digest) {
             char line[64];
             std::snprintf(line, sizeof(line), "%d %016llx\n", frame,
-                          static_cast<unsigned long long>(digest(buffer)));
+                          static_cast<unsigned long long>(digest(rendered.view)));
             out << line << std::flush;
         }
-        if (progress)
+        if (progress) {
             progressLine(
                 err, frame, frame - job.firstFrame + 1, total,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.midLine = true;
+        }
     }
-    if (progress)
+    if (std::exchange(state.midLine, false))
         err << "\n";
+    if (options.quiet)
+        return 0;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[160];
-    std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, %.2f s\n", kProgram, total,
-                  total == 1 ? "" : "s", buffer.width, buffer.height, depthText(job.depth),
-                  seconds);
-    err << summary;
+    std::snprintf(summary, sizeof(summary), "%s: %d frame%s, %dx%d, %s, ", kProgram, total,
+                  total == 1 ? "" : "s", rendered.view.width, rendered.view.height,
+                  depthText(job.depth));
+    char time[32];
+    std::snprintf(time, sizeof(time), "%.2f s\n", seconds);
+    err << summary << (plan.pathName.empty() ? "" : printable(plan.pathName) + ", ") << time;
     return 0;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal, const MemoryProbe& memory) {
+    RunState state;
+    try {
+        return runSteps(args, out, err, terminal, memory, state);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the command: one line, never an abort
+        if (state.midLine)
+            err << "\n";
+        err << kProgram << ": out of memory while " << state.step << "\n";
+        return 1;
+    }
 }
 
 }  // namespace host::cli

@@ -4,8 +4,12 @@
 // the whole run (checks, the plug-in, the frames, the files).
 
 #include "host/cli/RenderJob.h"
+#include "host/cli/System.h"
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,11 +22,24 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A job this machine cannot hold in memory; the message says what it needs.
+struct ResourceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The memory this process can still take (System.h's availableMemory), or
+// a stand-in for it.
+using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
+
+// Memory a run keeps free beside the worlds it counts: the plug-in's own
+// data, the render threads' stacks, the file writers' rows.
+constexpr std::uint64_t kMemoryHeadroom = std::uint64_t(128) << 20;
+
 // The options as given.
 struct Options {
     std::vector<std::string> paths;  // DATA or DATA@FRAME
     std::string svg;
-    std::string size = "1920x1080";
+    std::string size;  // empty: the SVG file's size, else 1920x1080
     std::string fps = "25";
     std::string frames = "0";
     std::string material;
@@ -34,6 +51,7 @@ struct Options {
     std::string threads;
     std::string artwork;
     std::string output;
+    std::string exrValues = "linear";
     bool digest = false;
     bool quiet = false;
     std::string plugin;
@@ -42,8 +60,12 @@ struct Options {
 // What the run will do, checked as far as it can be without the plug-in.
 struct Plan {
     RenderJob job;
-    std::string output;  // the file name pattern; empty with --digest alone
+    std::string output;                       // the file name pattern; empty with --digest alone
+    ExrValues exrValues = ExrValues::Linear;  // of the output and artwork EXR files
+    // Warnings about the job, printed before the render (with --quiet too).
     std::vector<std::string> notes;
+    std::vector<std::string> warnings;  // shown even with -q
+    std::string pathName;               // the SVG element drawn and its file, or empty
 };
 
 // Parses the arguments (without the program name). Throws UsageError; a
@@ -52,8 +74,9 @@ struct Plan {
 
 // Checks the options and builds the job (paths, size, rate, frames, scale,
 // region, depth, threads, material, artwork) and checks that the outputs
-// can be written. Throws UsageError.
-[[nodiscard]] Plan planJob(const Options& options);
+// can be written. Throws UsageError, and ResourceError for an artwork layer
+// whose world `memory` cannot hold.
+[[nodiscard]] Plan planJob(const Options& options, const MemoryProbe& memory = availableMemory);
 
 // Adds the --set keys, by the parameters the plug-in declared. Throws
 // UsageError.
@@ -64,9 +87,10 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
 [[nodiscard]] std::string defaultPluginPath();
 
 // The whole command. Returns the exit code: 0 done, 1 the plug-in, the
-// render or a file failed, 2 bad input. `terminal` tells whether `err` is a
-// terminal that shows the progress line.
+// render or a file failed, or memory ran out or would (the frame's worlds
+// are weighed against `memory` before the first frame), 2 bad input.
+// `terminal` tells whether `err` is a terminal that shows the progress line.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               bool terminal);
+               bool terminal, const MemoryProbe& memory = availableMemory);
 
 }  // namespace host::cli

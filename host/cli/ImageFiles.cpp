@@ -5,6 +5,7 @@
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfStandardAttributes.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -88,15 +89,17 @@ private:
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// The straight-alpha samples of a PNG row (red, green, blue, alpha), into
-// `row`, which holds width * 4 samples of bitDepth bits.
-void straightRow(const PixelBuffer& b, int y, int bitDepth, unsigned char* row) {
-    const double white = whiteOf(b.depth);
+// The straight-alpha samples of a PNG row (red, green, blue, alpha) from a
+// row of the frame, into `row`, which holds width * 4 samples of bitDepth
+// bits.
+void straightRow(const FrameView& frame, const unsigned char* pixels, int bitDepth,
+                 unsigned char* row) {
+    const double white = whiteOf(frame.depth);
     const double top = bitDepth == 8 ? 255.0 : 65535.0;
     const std::size_t bytesPerSample = bitDepth == 8 ? 1 : 2;
-    for (int x = 0; x < b.width; ++x) {
+    for (int x = 0; x < frame.width; ++x) {
         double argb[4] = {0, 0, 0, 0};
-        rawPixel(b, x, y, argb);
+        rowPixel(frame.depth, pixels, x, argb);
         const double a = std::clamp(argb[0] / white, 0.0, 1.0);
         double samples[4] = {0, 0, 0, a};
         if (argb[0] > 0)
@@ -117,21 +120,51 @@ void straightRow(const PixelBuffer& b, int y, int bitDepth, unsigned char* row) 
     }
 }
 
+// A row of the host's pixels as an EXR file's premultiplied red, green,
+// blue and alpha floats: in linear light, the sRGB transfer removed from the
+// straight colour before it is premultiplied again; or as they are.
+void exrRow(Depth depth, const unsigned char* pixels, int width, ExrValues values, float* rgba) {
+    const double white = whiteOf(depth);
+    for (int x = 0; x < width; ++x) {
+        double argb[4] = {0, 0, 0, 0};
+        rowPixel(depth, pixels, x, argb);
+        const double a = argb[0] / white;
+        float* out = rgba + static_cast<std::size_t>(x) * 4;
+        for (int c = 0; c < 3; ++c) {
+            const double v = argb[c + 1] / white;
+            const double linear = a > 0 ? srgbToLinear(v / a) * a : srgbToLinear(v);
+            out[c] = static_cast<float>(values == ExrValues::Linear ? linear : v);
+        }
+        out[3] = static_cast<float>(a);
+    }
+}
+
+// The host's premultiplied working value of a channel from a file's
+// premultiplied value in linear light.
+float workingValue(float linear, float alpha) {
+    return static_cast<float>(alpha > 0 ? linearToSrgb(double(linear) / alpha) * alpha
+                                        : linearToSrgb(linear));
+}
+
 // The libpng steps. An error of libpng jumps back to the setjmp of the step
 // that is running, which then returns false; the steps own nothing that
 // needs destroying, and their callers own the buffers.
 
-bool pngWriteAll(png_structp png, png_infop info, FILE* file, const PixelBuffer& b, int bitDepth,
-                 unsigned char* row) {
+bool pngWriteAll(png_structp png, png_infop info, FILE* file, const FrameView& frame, int bitDepth,
+                 unsigned char* pixels, unsigned char* row) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(b.width), static_cast<png_uint_32>(b.height),
-                 bitDepth, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                 static_cast<png_uint_32>(frame.height), bitDepth, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The host's values are sRGB-encoded; gAMA and cHRM say the same to
+    // readers that know no sRGB chunk
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
-    for (int y = 0; y < b.height; ++y) {
-        straightRow(b, y, bitDepth, row);
+    for (int y = 0; y < frame.height; ++y) {
+        frame.readRow(y, pixels);
+        straightRow(frame, pixels, bitDepth, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -165,7 +198,7 @@ bool pngReadRows(png_structp png, png_bytepp rows) {
 }
 
 // Writes the PNG to an open file; returns an error text, empty on success.
-std::string writePngStream(FILE* file, const PixelBuffer& b) {
+std::string writePngStream(FILE* file, const FrameView& frame) {
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -173,61 +206,177 @@ std::string writePngStream(FILE* file, const PixelBuffer& b) {
         png_destroy_write_struct(&png, &info);
         return "out of memory";
     }
-    const int bitDepth = b.depth == Depth::Bits8 ? 8 : 16;
-    std::vector<unsigned char> row(static_cast<std::size_t>(b.width) * 4 *
+    const int bitDepth = frame.depth == Depth::Bits8 ? 8 : 16;
+    std::vector<unsigned char> pixels(frame.rowSize());
+    std::vector<unsigned char> row(static_cast<std::size_t>(frame.width) * 4 *
                                    static_cast<std::size_t>(bitDepth / 8));
-    if (!pngWriteAll(png, info, file, b, bitDepth, row.data()) && error.empty())
+    if (!pngWriteAll(png, info, file, frame, bitDepth, pixels.data(), row.data()) && error.empty())
         error = "PNG error";
     png_destroy_write_struct(&png, &info);
     return error;
 }
 
-// Reads a whole PNG as 8 or 16-bit RGBA; returns an error text, empty on
-// success.
-std::string readPngStream(FILE* file, PngImage& image) {
+// A float world of width x height for an artwork file, once `reserve` has
+// let its bytes pass.
+std::unique_ptr<World> artworkWorld(int width, int height,
+                                    const std::function<void(std::uint64_t)>& reserve) {
+    if (reserve)
+        reserve(worldBytes(Depth::Float32, width, height));
+    return std::make_unique<World>(Depth::Float32, width, height);
+}
+
+// The EXR file's channels straight into the world's pixels, then turned
+// into working values.
+std::unique_ptr<World> readExrArtwork(const std::string& path, ExrValues values,
+                                      const std::function<void(std::uint64_t)>& reserve) {
+    auto fail = [&](const std::exception& e) {
+        return std::runtime_error("cannot read " + path + ": " + e.what());
+    };
+    std::unique_ptr<Imf::InputFile> file;
+    Imath::Box2i window;
+    try {
+        file = std::make_unique<Imf::InputFile>(path.c_str());
+        window = file->header().dataWindow();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw fail(e);
+    }
+    const long w = long(window.max.x) - window.min.x + 1;
+    const long h = long(window.max.y) - window.min.y + 1;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        throw std::runtime_error("cannot read " + path + ": image size out of range");
+    auto world = artworkWorld(int(w), int(h), reserve);
+    PF_PixelFloat& first = world->at<PF_PixelFloat>(0, 0);
+    float* channels[4] = {&first.red, &first.green, &first.blue, &first.alpha};
+    const char* names[4] = {"R", "G", "B", "A"};
+    try {
+        Imf::FrameBuffer frame;
+        for (int c = 0; c < 4; ++c)
+            frame.insert(names[c],
+                         Imf::Slice::Make(Imf::FLOAT, channels[c], window, sizeof(PF_PixelFloat),
+                                          std::size_t(world->effectWorld()->rowbytes), 1, 1,
+                                          c == 3 ? 1.0 : 0.0));
+        file->setFrameBuffer(frame);
+        file->readPixels(window.min.y, window.max.y);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw fail(e);
+    }
+    if (values == ExrValues::Linear)
+        for (A_long y = 0; y < world->height(); ++y)
+            for (A_long x = 0; x < world->width(); ++x) {
+                PF_PixelFloat& p = world->at<PF_PixelFloat>(x, y);
+                p.red = workingValue(p.red, p.alpha);
+                p.green = workingValue(p.green, p.alpha);
+                p.blue = workingValue(p.blue, p.alpha);
+            }
+    return world;
+}
+
+// A libpng read struct and its info, destroyed with the holder.
+struct PngReader {
     std::string error;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return "out of memory";
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    PngReader() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+        info = png ? png_create_info_struct(png) : nullptr;
     }
-    if (pngReadHeader(png, info, file)) {
-        const png_uint_32 w = png_get_image_width(png, info);
-        const png_uint_32 h = png_get_image_height(png, info);
-        const std::size_t rowBytes = png_get_rowbytes(png, info);
-        std::vector<unsigned char> pixels(rowBytes * h);
-        std::vector<png_bytep> rows(h);
-        for (png_uint_32 y = 0; y < h; ++y)
-            rows[y] = pixels.data() + y * rowBytes;
-        if (pngReadRows(png, rows.data())) {
-            image.width = static_cast<int>(w);
-            image.height = static_cast<int>(h);
-            image.bitDepth = png_get_bit_depth(png, info);
-            image.samples.resize(static_cast<std::size_t>(w) * h * 4);
-            for (std::size_t i = 0; i < image.samples.size(); ++i)
-                image.samples[i] =
-                    image.bitDepth == 16
-                        ? static_cast<std::uint16_t>(pixels[2 * i] << 8 | pixels[2 * i + 1])
-                        : pixels[i];
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    // The error text of a failed step.
+    std::string failure() const {
+        return !error.empty() ? error : png && info ? "PNG error" : "out of memory";
+    }
+};
+
+// A PNG file, opened at its start; throws when it cannot be read or is no PNG.
+std::unique_ptr<FILE, int (*)(FILE*)> openPng(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        throw std::runtime_error(systemError("read", path));
+    unsigned char signature[8] = {};
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        throw std::runtime_error("cannot read " + path + ": not a PNG file");
+    std::rewind(file.get());
+    return file;
+}
+
+// The PNG file's rows decoded into the world's rows (each holds a decoded
+// row twice over), then widened in place to premultiplied floats, from the
+// last pixel of a row to the first, so that no sample is overwritten before
+// it is read.
+std::unique_ptr<World> readPngArtwork(const std::string& path,
+                                      const std::function<void(std::uint64_t)>& reserve) {
+    const auto file = openPng(path);
+    PngReader reader;
+    if (!reader.info || !pngReadHeader(reader.png, reader.info, file.get()))
+        throw std::runtime_error("cannot read " + path + ": " + reader.failure());
+    const auto w = static_cast<int>(png_get_image_width(reader.png, reader.info));
+    const auto h = static_cast<int>(png_get_image_height(reader.png, reader.info));
+    const bool wide = png_get_bit_depth(reader.png, reader.info) == 16;
+    auto world = artworkWorld(w, h, reserve);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[std::size_t(y)] = static_cast<png_bytep>(world->row(y));
+    if (!pngReadRows(reader.png, rows.data()))
+        throw std::runtime_error("cannot read " + path + ": " + reader.failure());
+    const float top = wide ? 65535.0f : 255.0f;
+    for (const png_bytep row : rows)
+        for (int x = w - 1; x >= 0; --x) {
+            float s[4];
+            for (std::size_t c = 0; c < 4; ++c) {
+                const std::size_t i = std::size_t(x) * 4 + c;
+                s[c] = (wide ? float(row[2 * i] << 8 | row[2 * i + 1]) : float(row[i])) / top;
+            }
+            const PF_PixelFloat p{s[3], s[0] * s[3], s[1] * s[3], s[2] * s[3]};
+            std::memcpy(row + std::size_t(x) * sizeof(p), &p, sizeof(p));
         }
-    }
-    if (image.samples.empty() && error.empty())
-        error = "PNG error";
-    png_destroy_read_struct(&png, &info, nullptr);
-    return error;
+    return world;
+}
+
+// Reads a whole PNG as 8 or 16-bit RGBA.
+PngImage readPngImage(const std::string& path) {
+    const auto file = openPng(path);
+    PngReader reader;
+    if (!reader.info || !pngReadHeader(reader.png, reader.info, file.get()))
+        throw std::runtime_error("cannot read " + path + ": " + reader.failure());
+    const png_uint_32 w = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 h = png_get_image_height(reader.png, reader.info);
+    const std::size_t rowBytes = png_get_rowbytes(reader.png, reader.info);
+    std::vector<unsigned char> pixels(rowBytes * h);
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = pixels.data() + y * rowBytes;
+    if (!pngReadRows(reader.png, rows.data()))
+        throw std::runtime_error("cannot read " + path + ": " + reader.failure());
+    PngImage image;
+    image.width = static_cast<int>(w);
+    image.height = static_cast<int>(h);
+    image.bitDepth = png_get_bit_depth(reader.png, reader.info);
+    image.samples.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < image.samples.size(); ++i)
+        image.samples[i] = image.bitDepth == 16
+                               ? static_cast<std::uint16_t>(pixels[2 * i] << 8 | pixels[2 * i + 1])
+                               : pixels[i];
+    return image;
 }
 
 }  // namespace
 
 void requireImageFiles() {}
 
-void writePng(const std::string& path, const PixelBuffer& buffer) {
+void writePng(const std::string& path, const FrameView& frame) {
     TempFile temp(path);
     FILE* file = fdopen(temp.releaseFd(), "wb");
     if (!file)
         throw std::runtime_error(systemError("write", path));
-    std::string error = writePngStream(file, buffer);
+    std::string error = writePngStream(file, frame);
     if (std::fclose(file) != 0 && error.empty())
         error = std::strerror(errno);
     if (!error.empty())
@@ -235,61 +384,56 @@ void writePng(const std::string& path, const PixelBuffer& buffer) {
     temp.commit();
 }
 
-void writeExr(const std::string& path, const PixelBuffer& buffer) {
+void writeExr(const std::string& path, const FrameView& frame, ExrValues values) {
     TempFile temp(path);
     temp.closeFd();
-    // Premultiplied red, green, blue and alpha as 32-bit floats.
-    const std::size_t n =
-        static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
-    std::vector<float> rgba(n * 4);
-    for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x)
-            buffer.get(x, y,
-                       rgba.data() +
-                           (static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.width) +
-                            static_cast<std::size_t>(x)) *
-                               4);
     try {
-        Imf::Header header(buffer.width, buffer.height);
+        // The whole output frame is the display window; this frame's place
+        // in it the data window
+        const int wholeWidth = frame.frameWidth > 0 ? frame.frameWidth : frame.width;
+        const int wholeHeight = frame.frameHeight > 0 ? frame.frameHeight : frame.height;
+        const Imath::Box2i display(Imath::V2i(0, 0), Imath::V2i(wholeWidth - 1, wholeHeight - 1));
+        const Imath::Box2i data(
+            Imath::V2i(frame.frameX, frame.frameY),
+            Imath::V2i(frame.frameX + frame.width - 1, frame.frameY + frame.height - 1));
+        Imf::Header header(display, data);
+        // Rec. 709 primaries and D65 white, those of sRGB
+        Imf::addChromaticities(header, Imf::Chromaticities());
         const char* names[4] = {"R", "G", "B", "A"};
-        Imf::FrameBuffer frame;
-        for (int c = 0; c < 4; ++c) {
-            header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(rgba.data() + c),
-                                              4 * sizeof(float), 4 * sizeof(float) * buffer.width));
-        }
+        for (const char* name : names)
+            header.channels().insert(name, Imf::Channel(Imf::FLOAT));
         Imf::OutputFile file(temp.name().c_str(), header);
-        file.setFrameBuffer(frame);
-        file.writePixels(buffer.height);
+        // One row at a time: the frame's row, then its pixels as the file
+        // takes them, which the file copies in
+        std::vector<unsigned char> pixels(frame.rowSize());
+        std::vector<float> rgba(static_cast<std::size_t>(frame.width) * 4);
+        for (int y = 0; y < frame.height; ++y) {
+            frame.readRow(y, pixels.data());
+            exrRow(frame.depth, pixels.data(), frame.width, values, rgba.data());
+            Imf::FrameBuffer row;
+            for (int c = 0; c < 4; ++c)
+                row.insert(names[c],
+                           Imf::Slice::Make(Imf::FLOAT, rgba.data() + c,
+                                            Imath::V2i(frame.frameX, frame.frameY + y), frame.width,
+                                            1, 4 * sizeof(float), rgba.size() * sizeof(float)));
+            file.setFrameBuffer(row);
+            file.writePixels(1);
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.what());
     }
     temp.commit();
 }
 
-void writeImage(const std::string& path, const PixelBuffer& buffer) {
+void writeImage(const std::string& path, const FrameView& frame, ExrValues values) {
     if (isExrName(path))
-        writeExr(path, buffer);
+        writeExr(path, frame, values);
     else
-        writePng(path, buffer);
+        writePng(path, frame);
 }
 
 PngImage readPng(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error(systemError("read", path));
-    unsigned char signature[8] = {};
-    const bool isPng = std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0;
-    PngImage image;
-    std::string error = "not a PNG file";
-    if (isPng) {
-        std::rewind(file);
-        error = readPngStream(file, image);
-    }
-    std::fclose(file);
-    if (!error.empty())
-        throw std::runtime_error("cannot read " + path + ": " + error);
-    return image;
+    return readPngImage(path);
 }
 
 ExrImage readExr(const std::string& path) {
@@ -324,29 +468,11 @@ ExrImage readExr(const std::string& path) {
     return image;
 }
 
-PixelBuffer readImage(const std::string& path) {
-    if (isExrName(path)) {
-        const ExrImage exr = readExr(path);
-        PixelBuffer b(Depth::Float32, exr.width, exr.height);
-        for (int y = 0; y < b.height; ++y)
-            for (int x = 0; x < b.width; ++x)
-                b.set(
-                    x, y,
-                    exr.rgba.data() + (std::size_t(y) * std::size_t(b.width) + std::size_t(x)) * 4);
-        return b;
-    }
-    const PngImage png = readPng(path);
-    const float top = png.bitDepth == 16 ? 65535.0f : 255.0f;
-    PixelBuffer b(Depth::Float32, png.width, png.height);
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x) {
-            const std::uint16_t* s =
-                png.samples.data() + (std::size_t(y) * std::size_t(b.width) + std::size_t(x)) * 4;
-            const float a = s[3] / top;
-            const float rgba[4] = {s[0] / top * a, s[1] / top * a, s[2] / top * a, a};
-            b.set(x, y, rgba);
-        }
-    return b;
+std::unique_ptr<World> readArtwork(const std::string& path, ExrValues values,
+                                   const std::function<void(std::uint64_t)>& reserve) {
+    if (isExrName(path))
+        return readExrArtwork(path, values, reserve);
+    return readPngArtwork(path, reserve);
 }
 
 void checkWritable(const std::string& path) {

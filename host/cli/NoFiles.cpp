@@ -1,8 +1,8 @@
-// The image files and path data in a build without libpng, OpenEXR, 2Geom
-// and pugixml (the Windows build): each of these refuses with a one-line
+// The image files and path data in a build without libpng, OpenEXR, 2Geom,
+// pugixml and zlib (the Windows build): each of these refuses with a one-line
 // usage error, and the command renders the built-in sample path to --digest.
-// host/cli/CMakeLists.txt compiles this file in place of ImageFiles.cpp and
-// PathParser.cpp.
+// host/cli/CMakeLists.txt compiles this file in place of ImageFiles.cpp,
+// PathParser.cpp and SvgFile.cpp.
 #include "host/cli/Command.h"
 #include "host/cli/Images.h"
 #include "host/cli/PathData.h"
@@ -25,15 +25,15 @@ void requireImageFiles() {
     noOutput();
 }
 
-void writePng(const std::string&, const PixelBuffer&) {
+void writePng(const std::string&, const FrameView&) {
     noOutput();
 }
 
-void writeExr(const std::string&, const PixelBuffer&) {
+void writeExr(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
-void writeImage(const std::string&, const PixelBuffer&) {
+void writeImage(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
@@ -49,18 +49,27 @@ ExrImage readExr(const std::string&) {
     noInput();
 }
 
-PixelBuffer readImage(const std::string&) {
+std::unique_ptr<World> readArtwork(const std::string&, ExrValues,
+                                   const std::function<void(std::uint64_t)>&) {
     noInput();
 }
 
-std::vector<Subpath> parsePathData(const std::string&) {
+PathData parsePathData(const std::string&, const Affine2&) {
     throw UsageError(
         "SVG path data (--path) is not available in this build: without it the built-in "
         "sample path is drawn");
 }
 
-std::string readSvgPathData(const std::string&) {
+[[noreturn]] void noSvg() {
     throw UsageError("SVG files (--svg) are not available in this build");
+}
+
+SvgPath readSvgPath(const std::string&, const LayerSize&) {
+    noSvg();
+}
+
+SvgPath readSvgText(std::string, const std::string&, const std::string&, const LayerSize&) {
+    noSvg();
 }
 
 }  // namespace host::cli

@@ -1,5 +1,7 @@
 #include "host/cli/ParamTable.h"
 
+#include "host/cli/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -338,9 +340,10 @@ std::string defaultText(const PF_ParamDef& def) {
                                 why);
 }
 
-// A whole decimal number, or nothing.
+// A whole decimal number, or nothing. Blanks are trimmed before: one
+// left at the start is refused here as it is inside a number.
 bool parseInteger(const std::string& text, long& out) {
-    if (text.empty())
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
         return false;
     char* end = nullptr;
     errno = 0;
@@ -356,6 +359,7 @@ bool parseNumber(const std::string& text, double& out) {
     return *end == '\0' && std::isfinite(out);
 }
 
+// A colour from text without blanks around it.
 ParamValue parseColor(int index, const std::string& text) {
     ParamValue v;
     unsigned char* bytes[3] = {&v.red, &v.green, &v.blue};
@@ -367,13 +371,7 @@ ParamValue parseColor(int index, const std::string& text) {
                 std::strtol(text.substr(std::size_t(1 + 2 * c), 2).c_str(), nullptr, 16));
         return v;
     }
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == ',')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
+    const std::vector<std::string> parts = splitTrimmed(text, ',');
     if (parts.size() != 3)
         badValue(index, text, "a colour is #rrggbb or r,g,b");
     for (int c = 0; c < 3; ++c) {
@@ -421,10 +419,12 @@ int findParam(const std::deque<PF_ParamDef>& defs, const std::string& name) {
 }
 
 ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string& text) {
+    // Read without the blanks around it; messages quote it as given
+    const std::string value = trimmed(text);
     ParamValue v;
     switch (def.param_type) {
         case PF_Param_FLOAT_SLIDER: {
-            if (!parseNumber(text, v.number))
+            if (!parseNumber(value, v.number))
                 badValue(index, text, "not a number");
             // The host keeps the range in single precision: "0.1" is inside 0.1..10000.
             const auto single = static_cast<float>(
@@ -436,7 +436,7 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
         }
         case PF_Param_SLIDER: {
             long n = 0;
-            if (!parseInteger(text, n))
+            if (!parseInteger(value, n))
                 badValue(index, text, "not a whole number");
             if (n < def.u.sd.valid_min || n > def.u.sd.valid_max)
                 badValue(index, text, "outside the range " + rangeText(def));
@@ -445,14 +445,14 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
         }
         case PF_Param_ANGLE: {
             // 16.16 fixed-point degrees hold less than 32768 either way.
-            if (!parseNumber(text, v.number))
+            if (!parseNumber(value, v.number))
                 badValue(index, text, "not a number of degrees");
             if (std::fabs(v.number) >= 32767.0)
                 badValue(index, text, "outside the range -32767..32767 degrees");
             return v;
         }
         case PF_Param_CHECKBOX: {
-            const std::string t = upper(text);
+            const std::string t = upper(value);
             if (t == "ON" || t == "1" || t == "TRUE")
                 v.number = 1;
             else if (t == "OFF" || t == "0" || t == "FALSE")
@@ -462,16 +462,16 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
             return v;
         }
         case PF_Param_COLOR:
-            return parseColor(index, text);
+            return parseColor(index, value);
         case PF_Param_POPUP: {
             const std::vector<std::string> names = choices(def);
             for (std::size_t i = 0; i < names.size(); ++i)
-                if (upper(names[i]) == upper(text)) {
+                if (upper(names[i]) == upper(value)) {
                     v.number = double(i + 1);
                     return v;
                 }
             long n = 0;
-            if (!parseInteger(text, n) || n < 1 || n > long(names.size()))
+            if (!parseInteger(value, n) || n < 1 || n > long(names.size()))
                 badValue(index, text, "the choices are " + rangeText(def));
             v.number = double(n);
             return v;

@@ -2,6 +2,13 @@
 
 namespace host::cli {
 
+Affine2 operator*(const Affine2& outer, const Affine2& inner) {
+    const Affine2& p = outer;
+    const Affine2& q = inner;
+    return {p.a * q.a + p.c * q.b, p.b * q.a + p.d * q.b,       p.a * q.c + p.c * q.d,
+            p.b * q.c + p.d * q.d, p.a * q.e + p.c * q.f + p.e, p.b * q.e + p.d * q.f + p.f};
+}
+
 Subpath samplePath(int width, int height) {
     const double w = width, h = height;
     Subpath path;

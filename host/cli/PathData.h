@@ -1,9 +1,10 @@
 #pragma once
 
-// Paths for the shape layer: SVG path data (or the first <path> of an SVG
-// file) turned into cubic Bezier outlines, and keyed at frames.
+// Paths for the shape layer: SVG path data (or a <path> of an SVG file)
+// turned into cubic Bezier outlines, and keyed at frames.
 // Coordinates are layer pixels, origin at the top left, y down.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,72 @@ struct PathKey {
     Subpath path;
 };
 
-// The path-data parsers: PathParser.cpp with 2Geom and pugixml, or in a
-// build without them NoFiles.cpp, whose forms refuse with a UsageError.
+// An affine map of the plane, as SVG's matrix(a b c d e f):
+// x' = a x + c y + e, y' = b x + d y + f.
+struct Affine2 {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
 
-// Parses SVG path data (every command, absolute and relative); lines,
-// quadratic curves and arcs become cubic segments. Throws
-// std::invalid_argument naming the data when it does not parse or holds no
+// `outer` applied after `inner`.
+[[nodiscard]] Affine2 operator*(const Affine2& outer, const Affine2& inner);
+
+// The plug-in flattens the path it draws into at most this many points;
+// path data whose drawn subpath would give more is refused.
+constexpr std::size_t kMaxPathPoints = 2000000;
+
+// Path data read for the shape layer: the one subpath the effect draws.
+struct PathData {
+    // The first subpath that has a segment of some length; when none has,
+    // the first subpath.
+    Subpath path;
+    std::size_t subpaths = 0;  // subpaths in the data
+    std::size_t drawn = 0;     // the index of `path` among them, from 0
+};
+
+// The path-data parsers: PathParser.cpp and SvgFile.cpp with 2Geom,
+// pugixml and zlib, or in a build without them NoFiles.cpp, whose forms
+// refuse with a UsageError.
+
+// Parses SVG path data (every command, absolute and relative; form feeds are
+// whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
+// become cubic segments. Throws std::invalid_argument, naming the character
+// where the data goes wrong, when it does not parse, holds no path, holds a
+// number or reaches a point beyond the range of a double, or when its drawn
+// subpath has more segments than the plug-in draws points.
+[[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{});
+
+// A <path> of an SVG file, placed in the layer.
+struct SvgPath {
+    std::string data;  // the path data
+    Affine2 toLayer;   // the path's user space into layer pixels
+    int width = 0;     // the layer size: as asked, else the file's
+    int height = 0;
+    std::string file;     // the file read
+    std::string element;  // the element taken: <path id="x">, else "the 3rd <path>"
+    std::string where;    // the file and the element, for messages
+};
+
+// The layer size that reading an SVG file starts from.
+struct LayerSize {
+    int width = 1920;
+    int height = 1080;
+    bool given = false;  // asked for: the file's own size is not used
+};
+
+// The <path> that `spec` names: FILE takes the first rendered <path> of the
+// file (gzip-compressed or not), FILE#ID the element with that id. It is
+// read in the file's user space and mapped into the layer through its own
+// and its ancestors' transforms and the root's viewBox. A layer size that
+// is not given becomes the root's width and height where they are in px or
+// unitless, else its viewBox size, else `size`. Throws std::invalid_argument
+// naming the file (and the element) when it cannot be read or has no such
 // path.
-[[nodiscard]] std::vector<Subpath> parsePathData(const std::string& data);
+[[nodiscard]] SvgPath readSvgPath(const std::string& spec, const LayerSize& size);
 
-// The path data of the first <path> element of an SVG file. Throws
-// std::invalid_argument when the file cannot be read or has no such path.
-[[nodiscard]] std::string readSvgPathData(const std::string& file);
+// The same for the text of an SVG file called `name` (not compressed); an
+// empty `id` takes the first rendered <path>.
+[[nodiscard]] SvgPath readSvgText(std::string text, const std::string& name, const std::string& id,
+                                  const LayerSize& size);
 
 // A gentle curve across a frame of the given size: one cubic segment from
 // (0.1 w, 0.62 h) to (0.9 w, 0.42 h), handles at (0.36 w, 0.25 h) and

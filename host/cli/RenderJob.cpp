@@ -1,6 +1,7 @@
 #include "host/cli/RenderJob.h"
 
 #include "host/Frame.h"
+#include "host/FrameHost.h"
 
 #include <cstring>
 
@@ -86,29 +87,34 @@ void setParamKeys(Host& host, const RenderJob& job) {
     }
 }
 
-// Copies the rows of `world`, whose top left lies at (left, top) of the
-// frame, into `out`, whose top left lies at (outLeft, outTop).
-void copyInto(const World& world, A_long left, A_long top, PixelBuffer& out, A_long outLeft,
-              A_long outTop) {
-    const std::size_t px = pixelBytes(out.depth);
-    const PF_LRect r =
-        clipRect({left, top, left + world.width(), top + world.height()},
-                 {outLeft, outTop, outLeft + A_long(out.width), outTop + A_long(out.height)});
-    for (A_long y = r.top; y < r.bottom; ++y) {
-        const auto* from = static_cast<const unsigned char*>(world.row(y - top)) +
-                           static_cast<std::size_t>(r.left - left) * px;
-        unsigned char* to = out.bytes.data() + (static_cast<std::size_t>(y - outTop) *
-                                                    static_cast<std::size_t>(out.width) +
-                                                static_cast<std::size_t>(r.left - outLeft)) *
-                                                   px;
-        std::memcpy(to, from, static_cast<std::size_t>(r.right - r.left) * px);
-    }
-}
-
 }  // namespace
 
 int scaledSize(int size, Rational scale) {
     return scaledLength(size, downsampleOf(scale));
+}
+
+Region outputRegion(const RenderJob& job) {
+    return job.region.value_or(
+        Region{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)});
+}
+
+std::uint64_t frameWorldBytes(const RenderJob& job) {
+    const Region r = outputRegion(job);
+    std::uint64_t bytes = 2 * worldBytes(job.depth, r.width, r.height);
+    if (job.artwork) {
+        const PF_RationalScale ds = downsampleOf(job.scale);
+        bytes += worldBytes(job.artwork->depth(), scaledLength(job.artwork->width(), ds),
+                            scaledLength(job.artwork->height(), ds));
+    }
+    return bytes;
+}
+
+Outline pathOutlineAt(const RenderJob& job, int frame) {
+    if (job.paths.empty())
+        return {};
+    Animated<Outline> keys;
+    keys.keys = outlineKeys(job, job.paths.front());
+    return outlineAt(keys, frameTime(job, frame));
 }
 
 std::string pluginErrorText(PF_Err err) {
@@ -192,10 +198,9 @@ Failure BuildProject(Host& host, const RenderJob& job) {
     return {};
 }
 
-Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out) {
-    // The output request: the region, or the whole frame at the downsample
+Failure RenderFrame(Host& host, const RenderJob& job, int frame, RenderedFrame& out) {
     const Region whole{0, 0, scaledSize(job.width, job.scale), scaledSize(job.height, job.scale)};
-    const Region r = job.region.value_or(whole);
+    const Region r = outputRegion(job);
     FrameRequest request;
     request.time = frameTime(job, frame);
     request.timeStep = static_cast<A_long>(job.fps.den);
@@ -206,14 +211,25 @@ Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& ou
     request.threads = job.threads;
     request.artwork = job.artwork.get();
 
-    const FrameResult result = renderFrame(host, request);
-    out = PixelBuffer(job.depth, r.width, r.height);
+    out.result = renderFrame(host, request, &out.result);
+    const FrameResult& result = out.result;
+    if (result.output) {
+        out.view =
+            viewOf(*result.output, result.resultRect.left, result.resultRect.top, *request.region);
+    } else {
+        out.view = FrameView{};
+        out.view.depth = job.depth;
+        out.view.width = r.width;
+        out.view.height = r.height;
+    }
+    out.view.frameX = r.x;
+    out.view.frameY = r.y;
+    out.view.frameWidth = whole.width;
+    out.view.frameHeight = whole.height;
     if (result.preRenderError != PF_Err_NONE)
         return {"smart pre-render failed with " + pluginErrorText(result.preRenderError)};
     if (result.renderError != PF_Err_NONE)
         return {"smart render failed with " + pluginErrorText(result.renderError)};
-    if (result.output)
-        copyInto(*result.output, result.resultRect.left, result.resultRect.top, out, r.x, r.y);
     return {};
 }
 

@@ -5,6 +5,7 @@
 // and parameters from the job, one renders a frame of it into a pixel
 // buffer.
 
+#include "host/Frame.h"
 #include "host/Host.h"
 #include "host/cli/Images.h"
 #include "host/cli/ParamTable.h"
@@ -62,6 +63,21 @@ struct RenderJob {
 // Output frame size at the job's scale (rounded up, as the host does).
 [[nodiscard]] int scaledSize(int size, Rational scale);
 
+// The output request of a frame: the region, or the whole frame at the
+// job's scale.
+[[nodiscard]] Region outputRegion(const RenderJob& job);
+
+// The bytes of the worlds the host allocates to render a frame of the job,
+// as it allocates them: the input layer's and the output's, each of the
+// output request at the job's depth, and the artwork layer's at the
+// downsample.
+[[nodiscard]] std::uint64_t frameWorldBytes(const RenderJob& job);
+
+// The effect's path at a frame as the host hands it over: the outline
+// (relative to the layer's centre) between the keys, moved between keys of
+// equal vertex count and held between the others. Empty without a path.
+[[nodiscard]] Outline pathOutlineAt(const RenderJob& job, int frame);
+
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
 
@@ -81,10 +97,18 @@ struct Failure {
 // parameter keys.
 [[nodiscard]] Failure BuildProject(Host& host, const RenderJob& job);
 
+// A frame as the host rendered it: the worlds of the render, which the next
+// frame renders into again, and the view of the output world that files
+// and digests are made from.
+struct RenderedFrame {
+    FrameResult result;
+    FrameView view;
+};
+
 // Renders one frame of the built project through the host's smart
-// pre-render and smart render into `out`: the region, or the whole frame at
-// the job's scale, at the job's depth; pixels the effect leaves out are
-// transparent.
-[[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, PixelBuffer& out);
+// pre-render and smart render into `out`, whose worlds it reuses: its view
+// is the region, or the whole frame at the job's scale, at the job's depth;
+// pixels the effect leaves out are transparent.
+[[nodiscard]] Failure RenderFrame(Host& host, const RenderJob& job, int frame, RenderedFrame& out);
 
 }  // namespace host::cli

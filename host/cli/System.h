@@ -3,14 +3,34 @@
 // The few things gluvane-render asks of the operating system, in their
 // POSIX and Windows forms.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host::cli {
+
+// The characters that end a folder's name in a path.
+#ifdef _WIN32
+inline constexpr char kPathSeparators[] = "\\/";
+#else
+inline constexpr char kPathSeparators[] = "/";
+#endif
 
 // The folder of the running program ("." when it cannot be found).
 [[nodiscard]] std::string programFolder();
 
 // Whether standard error is a terminal (where the progress line shows).
 [[nodiscard]] bool stderrIsTerminal();
+
+// The memory this process can still take, in bytes: the least of what the
+// system has available (free swap included), what the process's address
+// space and data limits leave, and what its container's memory limit
+// leaves; none when none of these can be read.
+[[nodiscard]] std::optional<std::uint64_t> availableMemory();
+
+// Why the file at `path` cannot be opened for reading, in words that end a
+// message ("no such file", "permission denied", "it is a folder", else the
+// system's own), or empty when it can be read.
+[[nodiscard]] std::string unreadableReason(const std::string& path);
 
 }  // namespace host::cli

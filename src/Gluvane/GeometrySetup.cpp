@@ -222,6 +222,11 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
         (ctx.visibleFrom > 0.0001 || ctx.visibleTo < ctx.length - 0.0001))
         SnapToStrips(ctx, ctx.visibleFrom, ctx.visibleTo);
 
+    // A visible range without length shows nothing of the tape: no body, no
+    // shadow, no fibre. The frame stays transparent.
+    if (!(ctx.visibleTo > ctx.visibleFrom))
+        return;
+
     // Segment grid
     const double sideAmp = std::max(ctx.carrierEdges.side.amp, ctx.adhesiveEdges.side.amp);
     const double reach =

@@ -20,7 +20,8 @@ struct OutputSize {
 };
 
 // Builds the context's geometry from `points` and sets `valid` last. A
-// degenerate path leaves `valid` false and the geometry at its defaults.
+// degenerate path leaves `valid` false and the geometry at its defaults; a
+// visible range without length leaves `valid` false and builds no grid.
 // Without `output` the grid indexes the whole path, which answers every
 // pixel alike.
 void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed,

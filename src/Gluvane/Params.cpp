@@ -474,14 +474,6 @@ void FillParamDef(const ParamRow& row, PF_ParamDef& def) {
 
 }  // namespace
 
-PF_ParamDef DeclaredParamDef(int index) {
-    PF_ParamDef def;
-    std::memset(&def, 0, sizeof(def));
-    if (index >= 1 && index <= kNumRows)
-        FillParamDef(kParams[index - 1], def);
-    return def;
-}
-
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* /*params*/[],
                    PF_LayerDef* /*output*/) {
     // One record, cleared for every parameter; the host keeps its own copy.

@@ -178,9 +178,4 @@ enum ParamIndex {
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                    PF_LayerDef* output);
 
-// The definition that parameter set-up hands the host for `index` (1 to
-// PARAM_GROUP_ANIMATION_END), values and defaults included; a cleared record
-// for any other index.
-[[nodiscard]] PF_ParamDef DeclaredParamDef(int index);
-
 }  // namespace gluvane

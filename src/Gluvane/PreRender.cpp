@@ -3,6 +3,7 @@
 #include "Gluvane/PreRender.h"
 
 #include "Gluvane/Params.h"
+#include "Gluvane/SmartRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,15 +84,21 @@ PF_Err SmartPreRender(PF_InData* in_data, PF_PreRenderExtra* extra) {
     if (!in_data || !extra || !extra->input || !extra->output || !extra->cb)
         return PF_Err_INTERNAL;
     const PF_RenderRequest request = extra->input->output_request;
-    PF_Err err = PF_Err_NONE;
+
+    // The frame's held time, as smart render will draw it: every checkout
+    // below is made at that time
+    A_long t = in_data->current_time;
+    PF_Err err = CheckOutHeldTime(*in_data, PF_Err_NONE, t);
+    if (err != PF_Err_NONE)
+        return err;
 
     // Parameters that widen the tape
     PF_ParamDef defs[kMarginParamCount] = {};
     int checkedOut = 0;
     for (; checkedOut < kMarginParamCount; ++checkedOut) {
-        err = in_data->inter.checkout_param(in_data->effect_ref, kMarginParams[checkedOut],
-                                            in_data->current_time, in_data->time_step,
-                                            in_data->time_scale, &defs[checkedOut]);
+        err = in_data->inter.checkout_param(in_data->effect_ref, kMarginParams[checkedOut], t,
+                                            in_data->time_step, in_data->time_scale,
+                                            &defs[checkedOut]);
         if (err != PF_Err_NONE)
             break;
     }
@@ -99,13 +106,11 @@ PF_Err SmartPreRender(PF_InData* in_data, PF_PreRenderExtra* extra) {
     // Input layer, then the artwork layer whatever happened before
     PF_CheckoutResult input = {};
     if (err == PF_Err_NONE)
-        err = extra->cb->checkout_layer(in_data->effect_ref, PARAM_INPUT, PARAM_INPUT, &request,
-                                        in_data->current_time, in_data->time_step,
-                                        in_data->time_scale, &input);
+        err = extra->cb->checkout_layer(in_data->effect_ref, PARAM_INPUT, PARAM_INPUT, &request, t,
+                                        in_data->time_step, in_data->time_scale, &input);
     PF_CheckoutResult artwork = {};
     extra->cb->checkout_layer(in_data->effect_ref, PARAM_ARTWORK_LAYER, PARAM_ARTWORK_LAYER,
-                              &request, in_data->current_time, in_data->time_step,
-                              in_data->time_scale, &artwork);
+                              &request, t, in_data->time_step, in_data->time_scale, &artwork);
 
     // Output rectangles grown by the margin
     if (err == PF_Err_NONE) {

@@ -108,33 +108,36 @@ constexpr PresetWrite kPresetWrites[kPresetWriteCount] = {
     Float(PARAM_CORNER_FILLET, &P::cornerFillet),
 };
 
-// Paper / Crepe: every written parameter's declared default, read from the
-// very definitions parameter set-up hands the host (float defaults are
-// single-precision numbers widened to double).
-MaterialPreset DeclaredDefaults() {
-    MaterialPreset preset{};
-    for (const PresetWrite& w : kPresetWrites) {
-        const PF_ParamDef def = DeclaredParamDef(w.index);
-        switch (w.kind) {
-            case WriteKind::Float:
-                preset.*w.number = def.u.fs_d.value;
-                break;
-            case WriteKind::Integer:
-                preset.*w.number = def.u.sd.value;
-                break;
-            case WriteKind::Popup:
-                preset.*w.number = def.u.pd.value;
-                break;
-            case WriteKind::Color:
-                preset.*w.color = {def.u.cd.value.red, def.u.cd.value.green, def.u.cd.value.blue};
-                break;
-        }
-    }
-    return preset;
-}
-
-// Plastic and Duct / Gaffer, in the field order of MaterialPreset
+// The three materials, in the field order of MaterialPreset. Paper / Crepe
+// holds the parameters' declared defaults as the sliders hand them out:
+// single-precision numbers widened to double (0.6f, 31.7f, 130.3f, 10.6f).
 // clang-format off
+constexpr MaterialPreset kPaper = {
+    50, 115, 60, 35,    // carrier roughness, scale, jaggedness, notch depth
+    15, 30, 100, 10,    // adhesive roughness, scale, jaggedness, notch depth
+    0, 91,              // adhesive expansion, opacity
+    2, 180,             // carrier side roughness, scale
+    0, 45, 10,          // sheen amount, sheen width, translucency
+    50, 0.6f,           // grain amount, scale
+    70, 90,             // wrinkles, wrinkle scale
+    0, 5, 0, 3,         // shadow amount, width, content shadow amount, width
+    3, 40, 14, 75,      // fibers, density, length, opacity
+    65, 40, 100,        // weave amount, scale, emboss pattern
+    0, 0,               // tear angularity, fold size variation
+    45, 2,              // edge light, width
+    8, 70, 70, 35,      // fold sharpness, coverage, wrinkle detail, detail scale
+    0, 0, 0, 0,         // air bubbles, specks, lint, adhesive smear
+    0, 42, 22, 100,     // broad sheen, sheen hardness, slope shading, edge light wrap
+    0, 4,               // cut lip, width
+    0, 0, 7, 0,         // double crease, crease wander, swell, evenness
+    0, 3, 100,          // sawtooth, saw pitch, saw coverage
+    50, 20, 31.7f, 6,   // corner fold, width, shear, corner folds
+    130.3f, 10.6f,      // corner tuck length, fillet
+    {234, 229, 218},    // tape colour
+    35, 50,             // dirt, scuff
+    {203, 201, 196},    // grain colour
+    {189, 171, 146}};   // dirt colour
+
 constexpr MaterialPreset kPlastic = {
     10, 1090, 35, 20,   // carrier roughness, scale, jaggedness, notch depth
     9, 90, 35, 6,       // adhesive roughness, scale, jaggedness, notch depth
@@ -257,7 +260,10 @@ PF_Err ApplyMaterialPreset(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef
 
 }  // namespace
 
-const MaterialPreset g_materials[kMaterialCount] = {DeclaredDefaults(), kPlastic, kDuct};
+// Constant-initialised: the library runs no code of its own at load time
+constexpr MaterialPreset g_materials[kMaterialCount] = {kPaper, kPlastic, kDuct};
+static_assert(g_materials[MATERIAL_PAPER - 1].grainScale == double(0.6f),
+              "the presets are built at compile time");
 
 PF_Err UserChangedParam(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                         const PF_UserChangedParamExtra* extra) {

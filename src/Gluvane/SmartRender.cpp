@@ -22,11 +22,11 @@ namespace gluvane {
 namespace {
 
 // v * scale + 0.5 truncated and clamped to 0..top, in double before the
-// conversion; a value that is not finite stores 0.
+// conversion: +inf stores the top, -inf and NaN store 0.
 template <typename C>
 inline C Quantize(double v, double scale, double top) {
     const double q = v * scale + 0.5;
-    if (!(q > 0.0) || !std::isfinite(q))
+    if (!(q > 0.0))
         return 0;
     return static_cast<C>(q < top ? q : top);
 }
@@ -45,8 +45,10 @@ struct PixelTraits<PF_Pixel16> {
 };
 template <>
 struct PixelTraits<PF_PixelFloat> {
+    // Clamped to the finite floats: +inf and -inf store the largest and the
+    // lowest finite float, NaN stores 0
     static PF_FpShort convert(double v) {
-        if (!std::isfinite(v))
+        if (std::isnan(v))
             return 0.0f;
         const double top = static_cast<double>(FLT_MAX);
         return static_cast<PF_FpShort>(v < -top ? -top : v > top ? top : v);
@@ -187,12 +189,24 @@ A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold) {
     return static_cast<A_long>(t - t % period);
 }
 
+PF_Err CheckOutHeldTime(const PF_InData& in, PF_Err err, A_long& t) {
+    PF_ParamDef holdDef;
+    std::memset(&holdDef, 0, sizeof(holdDef));
+    t = in.current_time;
+    if (err == PF_Err_NONE) {
+        err = in.inter.checkout_param(in.effect_ref, PARAM_HOLD_FRAMES, in.current_time,
+                                      in.time_step, in.time_scale, &holdDef);
+        if (err == PF_Err_NONE)
+            t = HoldTime(in.current_time, in.time_step, holdDef.u.sd.value);
+    }
+    const PF_Err checkin = in.inter.checkin_param(in.effect_ref, &holdDef);
+    return err != PF_Err_NONE ? err : checkin;
+}
+
 PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra) {
     if (!in_data || !extra || !extra->cb)
         return PF_Err_INTERNAL;
     RenderParamCheckout defs(*in_data);
-    PF_ParamDef holdDef;
-    std::memset(&holdDef, 0, sizeof(holdDef));
     PF_EffectWorld* inputWorld = nullptr;
     PF_EffectWorld* outputWorld = nullptr;
 
@@ -203,16 +217,7 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
 
     // Hold Frames, at the unquantised time
     A_long t = in_data->current_time;
-    if (err == PF_Err_NONE) {
-        err = in_data->inter.checkout_param(in_data->effect_ref, PARAM_HOLD_FRAMES,
-                                            in_data->current_time, in_data->time_step,
-                                            in_data->time_scale, &holdDef);
-        if (err == PF_Err_NONE)
-            t = HoldTime(in_data->current_time, in_data->time_step, holdDef.u.sd.value);
-    }
-    const PF_Err holdIn = in_data->inter.checkin_param(in_data->effect_ref, &holdDef);
-    if (err == PF_Err_NONE)
-        err = holdIn;
+    err = CheckOutHeldTime(*in_data, err, t);
 
     // The render parameters, then the frame
     if (err == PF_Err_NONE)

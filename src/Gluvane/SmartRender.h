@@ -15,6 +15,13 @@ namespace gluvane {
 // Hold Frames is 2 or more and the time step is positive.
 [[nodiscard]] A_long HoldTime(A_long currentTime, A_long timeStep, A_long hold);
 
+// Hold Frames of the frame at in.current_time: checked out at that time when
+// `err` is still 0, and checked in at once in every case. `t` becomes the
+// held time, or current_time when Hold Frames was not read. Answers `err`,
+// else the checkout's error, else the check-in's. Smart pre-render and smart
+// render both take their time from here.
+[[nodiscard]] PF_Err CheckOutHeldTime(const PF_InData& in, PF_Err err, A_long& t);
+
 // What the pixel callbacks receive as refcon: the finished context and the
 // per-render table of the tiles that the tape can reach.
 struct PixelPass {
@@ -36,7 +43,8 @@ PF_Err BandFuncFloat(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_Pix
 
 // Stores premultiplied colour into one pixel of each type: alpha 0 or below
 // (or not a number) stores zeros; integer channels are rounded and clamped,
-// float channels stored as they are; a value that is not finite stores 0.
+// float channels stored as they are within the finite floats; an infinite
+// value stores the channel's top or bottom, NaN stores 0.
 void StorePixel(PF_Pixel& out, double r, double g, double b, double a);
 void StorePixel(PF_Pixel16& out, double r, double g, double b, double a);
 void StorePixel(PF_PixelFloat& out, double r, double g, double b, double a);

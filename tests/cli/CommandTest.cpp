@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace host::cli;
 using host::Depth;
@@ -79,17 +81,54 @@ TEST(Command, OptionsBecomeTheJob) {
     EXPECT_EQ(plan({"-o", exr}).job.depth, Depth::Float32);
     EXPECT_EQ(plan({"--fps", "30000/1001", "--digest"}).job.fps.den, 1001);
 
-    // Path keys by frame; each subpath a path of its own, with a note
+    // Path keys by frame, each the subpath the effect draws, with a note
     const Plan keyed =
-        plan({"--path", "M0 0 L10 0@10", "--path", "M0 0 L20 0 M5 5 L6 6", "--digest"});
-    ASSERT_EQ(keyed.job.paths.size(), 2u);
+        plan({"--path", "M0 0 L10 0@10", "--path", "M0 0 M5 5 L20 0 M5 5 L6 6", "--digest"});
+    ASSERT_EQ(keyed.job.paths.size(), 1u);
     ASSERT_EQ(keyed.job.paths[0].size(), 2u);
     EXPECT_EQ(keyed.job.paths[0][0].frame, 0);
     EXPECT_EQ(keyed.job.paths[0][0].path.vertices[1].x, 20);
     EXPECT_EQ(keyed.job.paths[0][1].frame, 10);
-    EXPECT_EQ(keyed.job.paths[1].size(), 1u);
-    ASSERT_EQ(keyed.notes.size(), 1u);
-    EXPECT_NE(keyed.notes[0].find("the effect draws the first"), std::string::npos);
+    EXPECT_EQ(keyed.notes, (std::vector<std::string>{
+                               "the path at frame 0 has 3 subpaths; the effect draws one, the "
+                               "first with a segment: subpath 2"}));
+}
+
+// The job's plain settings as text, to compare two plans.
+std::string settings(const RenderJob& j) {
+    std::ostringstream t;
+    t << j.width << "x" << j.height << " " << j.fps.num << "/" << j.fps.den << " " << j.firstFrame
+      << "-" << j.lastFrame << " " << j.scale.num << "/" << j.scale.den << " " << j.threads << " "
+      << j.material << " " << int(j.depth);
+    if (j.region)
+        t << " " << j.region->x << "," << j.region->y << "," << j.region->width << ","
+          << j.region->height;
+    return t.str();
+}
+
+TEST(Command, BlanksAroundValuesAndTheirPartsAreIgnored) {
+    const struct {
+        const char* option;
+        const char* spaced;
+        const char* plain;
+    } cases[] = {
+        {"--size", " 640 x 360 ", "640x360"},
+        {"--fps", "\t29.97 ", "29.97"},
+        {"--fps", " 30000 / 1001", "30000/1001"},
+        {"--frames", " 3 - 12 ", "3-12"},
+        {"--scale", " 1 / 2 ", "1/2"},
+        {"--region", " 10, 20 ,300 , 150", "10,20,300,150"},
+        {"--threads", " 3", "3"},
+        {"--material", " duct ", "duct"},
+        {"--depth", "16", "16"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> common = {"--digest"};
+        std::vector<std::string> spaced = common, plain = common;
+        spaced.insert(spaced.end(), {c.option, c.spaced});
+        plain.insert(plain.end(), {c.option, c.plain});
+        EXPECT_EQ(settings(plan(spaced).job), settings(plan(plain).job)) << c.option;
+    }
 }
 
 TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
@@ -97,16 +136,32 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     const std::string out = dir.file("tape.png");
     std::ofstream(dir.file("junk.exr")) << "junk";
     std::ofstream(dir.file("empty.svg")) << "<svg/>";
+    std::ofstream(dir.file("bad.svg")) << "<svg><path id='p' d='M 0 0 Qx'/></svg>";
+    std::ofstream(dir.file("huge.svg"))
+        << "<svg width='40000' height='10'><path d='M0 0 L1 1'/></svg>";
     const struct {
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {{"--path", "M 0 0 L x", "-o", out}, 2, "path data does not parse: 'M 0 0 L x'"},
+        {{"--path", "M 0 0 L x", "-o", out},
+         2,
+         "path data does not parse at character 9: 'M 0 0 L x'"},
+        {{"--path", "M 0 0 L 1e400 30", "-o", out},
+         2,
+         "path data has a number beyond the range of a double at character 9"},
+        {{"--svg", dir.file("bad.svg"), "-o", out},
+         2,
+         "bad.svg, <path id=\"p\">: path data does not parse at character 8: 'M 0 0 Qx'"},
+        {{"--svg", dir.file("huge.svg"), "-o", out},
+         2,
+         "huge.svg asks for a 40000x10 layer: give --size WxH, each 1..30000"},
         {{"--path", "M0 0 L1 1@-3", "-o", out}, 2, "bad frame in 'M0 0 L1 1@-3'"},
         {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out}, 2, "frame 0"},
-        {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no <path>"},
-        {{"--svg", dir.file("none.svg"), "-o", out}, 2, "cannot read SVG file"},
+        {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no rendered <path>"},
+        {{"--svg", dir.file("none.svg"), "-o", out},
+         2,
+         "cannot read SVG file " + dir.file("none.svg") + ": no such file"},
         {{"--svg", "a.svg", "--path", "M0 0 L1 1", "-o", out}, 2, "excludes"},
         {{"--set", "wdith=3", "-o", out}, 2, "unknown parameter 'wdith'"},
         {{"--set", "Roughness=3", "-o", out}, 2, "CARRIER_ROUGHNESS, CARRIER_SIDE_ROUGHNESS"},
@@ -117,6 +172,15 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--set", "width", "-o", out}, 2, "bad --set 'width'"},
         {{"--set", "tape_color=red", "-o", out}, 2, "bad value 'red' for TAPE_COLOR"},
         {{"--size", "1920", "-o", out}, 2, "bad --size '1920'"},
+        {{"--size", "19 20x1080", "-o", out}, 2, "bad --size '19 20x1080'"},
+        {{"--fps", "29 .97", "-o", out}, 2, "bad --fps '29 .97'"},
+        {{"--region", "0,0,1 0,10", "-o", out}, 2, "bad --region '0,0,1 0,10'"},
+        {{"--svg", dir.path(), "-o", out},
+         2,
+         "cannot read SVG file " + dir.path() + ": it is a folder"},
+        {{"--artwork", dir.path(), "-o", out},
+         2,
+         "bad --artwork: cannot read " + dir.path() + ": it is a folder"},
         {{"--size", "0x10", "-o", out}, 2, "bad --size '0x10'"},
         {{"--size", "40000x10", "-o", out}, 2, "bad --size '40000x10'"},
         {{"--fps", "0", "-o", out}, 2, "bad --fps '0'"},
@@ -125,6 +189,7 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--frames", "-2", "-o", out}, 2, "bad --frames '-2'"},
         {{"--frames", "1-x", "-o", out}, 2, "bad --frames '1-x'"},
         {{"--frames", "0-3", "-o", out}, 2, "has no '#' for the frame number"},
+        {{"--frames", "0-3", "-o", dir.file("f#/tape.png")}, 2, "has no '#' for the frame number"},
         {{"--scale", "2/1", "-o", out}, 2, "bad --scale '2/1'"},
         {{"--scale", "1/0", "-o", out}, 2, "bad --scale '1/0'"},
         {{"--scale", "half", "-o", out}, 2, "bad --scale 'half'"},
@@ -133,6 +198,7 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--region", "1000,0,1000,10", "-o", out}, 2, "outside the 1920x1080 output frame"},
         {{"--scale", "1/2", "--region", "0,0,961,10", "-o", out}, 2, "outside the 960x540"},
         {{"--depth", "12", "-o", out}, 2, "bad --depth '12'"},
+        {{"--exr-values", "log", "-o", out}, 2, "bad --exr-values 'log': give linear or host"},
         {{"--threads", "0", "-o", out}, 2, "bad --threads '0'"},
         {{"--material", "wood", "-o", out}, 2, "bad --material 'wood'"},
         {{"--artwork", dir.file("junk.exr"), "-o", out}, 2, "bad --artwork: cannot read"},
@@ -153,7 +219,47 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
     }
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty.svg", "junk.exr"}));
+    EXPECT_EQ(dir.files(),
+              (std::vector<std::string>{"bad.svg", "empty.svg", "huge.svg", "junk.exr"}));
+}
+
+// Runs the command as a user without root's right to read every file: in a
+// child process that gives that right up when the test runs as root.
+RunResult runWithoutRoot(const std::vector<std::string>& args) {
+    if (geteuid() != 0)
+        return run(args);
+    const cli_test::ChildAnswer a =
+        cli_test::inChild([] { return setgid(65534) == 0 && setuid(65534) == 0; },
+                          [&] {
+                              const RunResult r = run(args);
+                              return cli_test::ChildAnswer{r.code, r.err};
+                          });
+    return {a.code, "", a.text};
+}
+
+TEST(Command, UnreadableFilesSayPermissionIsDenied) {
+    cli_test::ScratchDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    const std::string svg = dir.file("locked.svg");
+    const std::string art = dir.file("locked.png");
+    std::ofstream(svg) << "<svg><path d='M 0 0 L 10 10'/></svg>";
+    std::ofstream(art) << "not read";
+    std::filesystem::permissions(svg, std::filesystem::perms::none);
+    std::filesystem::permissions(art, std::filesystem::perms::none);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--svg", svg, "--digest"},
+         "gluvane-render: cannot read SVG file " + svg + ": permission denied\n"},
+        {{"--artwork", art, "--digest"},
+         "gluvane-render: bad --artwork: cannot read " + art + ": permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runWithoutRoot(c.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err, c.line);
+    }
 }
 
 TEST(Command, ListsParametersAndRendersNumberedFrames) {
@@ -161,13 +267,128 @@ TEST(Command, ListsParametersAndRendersNumberedFrames) {
     EXPECT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("CARRIER_ROUGHNESS"), std::string::npos);
 
+    // The numbers go into the file names, never into a folder's name
     cli_test::ScratchDir dir;
+    std::filesystem::create_directory(dir.file("f#"));
     const RunResult r =
         run({"--size", "160x90", "--material", "plastic", "--set", "width=10@0", "--set",
-             "width=20@4", "--frames", "2-4", "-o", dir.file("t##.png"), "-q"});
+             "width=20@4", "--frames", "2-4", "-o", dir.file("f#/t##.png")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.rfind("gluvane-render: 3 frames, 160x90, 8-bit, ", 0), 0u) << r.err;
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"f#"}));
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("f#")))
+        frames.push_back(entry.path().filename().string());
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"t02.png", "t03.png", "t04.png"}));
+}
+
+TEST(Command, QuietLeavesOnlyWarningsAndErrors) {
+    // What each run prints on stderr: nothing, or one line that starts with
+    // `line` and holds `holds`
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* line;
+        const char* holds;
+    } cases[] = {
+        {{"--digest", "-q"}, 0, nullptr, nullptr},
+        {{"--digest"}, 0, "gluvane-render: 1 frame, 64x36, 8-bit, ", ""},
+        {{"--digest", "-q", "--path", "M 10 10"}, 0, "gluvane-render: warning: ", "no segment"},
+        {{"--digest", "-q", "--depth", "12"}, 2, "gluvane-render: bad --depth '12'", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--size", "64x36"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out.empty(), c.code != 0) << r.out;
+        if (!c.line) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.holds), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    }
+}
+
+TEST(Command, HelpSaysWhatEachFileTypeHolds) {
+    const RunResult r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* text :
+         {"8 bits per channel from an 8-bit render and 16 from a 16- or 32-bit one",
+          "an EXR file holds 32-bit float from any depth", "only warnings and errors",
+          "'#' in the file name"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
+// What the command says about the path on standard error: notes and the
+// summary (not with -q) and warnings (always). Each case's lines, in order,
+// with the summary's time cut off.
+TEST(Command, SaysWhatBecameOfThePath) {
+    cli_test::ScratchDir dir;
+    std::ofstream(dir.file("icon.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+           "<g transform='translate(-641,-659)'><path id='tick' d='M 642,660 L 655,673'/></g>"
+           "</svg>";
+    const std::string summary = "gluvane-render: 1 frame, 64x36, 8-bit, ";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The first subpath that has a segment is drawn, and named
+        {{"--path", "M 10 10 M 20 20 L 50 30"},
+         {"gluvane-render: the path has 2 subpaths; the effect draws one, the first with a "
+          "segment: subpath 2",
+          summary}},
+        {{"--path", "M 10 10 M 20 20 L 50 30", "-q"}, {}},
+        // Keys of different vertex counts hold, said once
+        {{"--path", "M 0 0 L 60 30@0", "--path", "M 0 0 L 30 30 L 60 0@5", "--path",
+          "M 0 0 L 60 30@9", "--frames", "0-1", "-o", dir.file("k#.png"), "-q"},
+         {"gluvane-render: warning: the path's keys at frames 0 and 5 have 2 and 3 vertices: the "
+          "path cannot move between keys of different vertex counts, so it holds each such key "
+          "until the next"}},
+        // Blank frames the path explains, once for each reason
+        {{"--path", "M 10 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no segment to draw"}},
+        {{"--path", "M 3 3 M 4 4 Z", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no segment to draw"}},
+        {{"--path", "M 5000 5000 L 6000 6000", "--frames", "0-2", "-o", dir.file("b#.png"), "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x 5000..6000, y 5000..6000) lies "
+          "outside the 64x36 frame"}},
+        {{"--path", "M 0 30 L 10 36", "--region", "40,0,24,10", "--set", "width=1", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x 0..10, y 30..36) lies outside "
+          "the region 40,0,24,10"}},
+        // Outside, but its tape reaches in: no word
+        {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
+        // Control characters in a message are escaped
+        {{"--path", "M 0 0 L\x01 5\x1b[2J", "-q"},
+         {"gluvane-render: path data does not parse at character 8: 'M 0 0 L\\x01 5\\x1b[2J'"}},
+        // The SVG element drawn, in the summary
+        {{"--svg", dir.file("icon.svg")},
+         {"gluvane-render: 1 frame, 16x16, 8-bit, <path id=\"tick\"> of " + dir.file("icon.svg") +
+          ", "}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "-o") == args.end())
+            args.push_back("--digest");
+        if (c.args[0] != "--svg")
+            args.insert(args.begin(), {"--size", "64x36"});
+        const RunResult r = run(args);
+        std::string text;
+        for (const std::string& a : c.args)
+            text += a + " ";
+        std::vector<std::string> lines;
+        std::istringstream in(r.err);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
+            lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
+            lines.back().erase(lines.back().rfind(", ") + 2);
+        EXPECT_EQ(lines, c.lines) << text << "\n" << r.err;
+    }
 }
 
 TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
@@ -182,9 +403,10 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     ASSERT_FALSE(StartPlugin(rendering));
     const Plan p = plan({"--size", "64x36", "--digest"});
     ASSERT_FALSE(BuildProject(rendering, p.job));
-    PixelBuffer clean;
-    ASSERT_FALSE(RenderFrame(rendering, p.job, 0, clean));
-    PixelBuffer out;
+    RenderedFrame first;
+    ASSERT_FALSE(RenderFrame(rendering, p.job, 0, first));
+    const PixelBuffer clean = copyFrame(first.view);
+    RenderedFrame out;
     rendering.injectFault("checkout_param", host::failingCall(1, PF_Err_OUT_OF_MEMORY));
     EXPECT_EQ(RenderFrame(rendering, p.job, 0, out).message,
               "smart pre-render failed with PF_Err_OUT_OF_MEMORY (4)");
@@ -194,8 +416,8 @@ TEST(Command, PluginErrorsAreReportedByNameAndNumber) {
     // Cleared, the fault leaves the host serving the true values again
     rendering.injectFault("checkout_param", host::CallFault{});
     EXPECT_FALSE(RenderFrame(rendering, p.job, 0, out));
-    EXPECT_EQ(out.width, 64);
-    EXPECT_EQ(out.bytes, clean.bytes);
+    EXPECT_EQ(out.view.width, 64);
+    EXPECT_EQ(copyFrame(out.view).bytes, clean.bytes);
     EXPECT_EQ(pluginErrorText(77), "unknown error (77)");
 }
 

@@ -1,5 +1,7 @@
-// Frames as files: PNG with straight alpha, EXR premultiplied, written under
-// a temporary name; frame numbers in names; digests of the pixel bytes.
+// Frames as files: PNG with straight alpha and the sRGB chunk, EXR
+// premultiplied in linear light or the host's values, written under a
+// temporary name; artwork files read back; frame numbers in names; digests
+// of the pixel bytes.
 #include "CliTestSupport.h"
 #include "host/cli/Images.h"
 
@@ -58,35 +60,131 @@ TEST(Images, PngHoldsStraightAlphaAtTheBufferDepth) {
     }
 }
 
-TEST(Images, ExrHoldsPremultipliedFloats) {
+// The premultiplied pixels in linear light: the sRGB transfer removed from
+// the straight colour, times alpha (0.5 encoded is 0.2140411 linear).
+const float kLinear[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0.5f * 0.2140411f, 0.5f, 0, 0.5f}};
+
+TEST(Images, ExrHoldsLinearLightOrTheHostsValues) {
     cli_test::ScratchDir dir;
     for (Depth depth : kDepths) {
-        const std::string path = dir.file("frame.exr");
-        writeExr(path, synthetic(depth));
-        const ExrImage exr = readExr(path);
+        const double tolerance = depth == Depth::Bits8 ? 1.0 / 255 : 1e-6;
+        const std::string linear = dir.file("linear.exr");
+        const std::string host = dir.file("host.exr");
+        writeExr(linear, synthetic(depth));
+        writeExr(host, synthetic(depth), ExrValues::Host);
+        const ExrImage exr = readExr(linear);
         EXPECT_EQ(exr.width, 3);
         EXPECT_EQ(exr.height, 2);
-        expectPixels(exr.rgba, 1.0, kPremultiplied, depth == Depth::Bits8 ? 1.0 / 255 : 1e-6,
-                     depth);
+        expectPixels(exr.rgba, 1.0, kLinear, tolerance, depth);
+        expectPixels(readExr(host).rgba, 1.0, kPremultiplied, tolerance, depth);
+
+        // Both say their primaries and white: those of Rec. 709 and sRGB
+        for (const std::string& file : {linear, host}) {
+            const auto chroma = cli_test::readExrHeader(file).chromaticities;
+            ASSERT_TRUE(chroma) << file;
+            const float want[8] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
+            const float got[8] = {chroma->red.x,  chroma->red.y,  chroma->green.x, chroma->green.y,
+                                  chroma->blue.x, chroma->blue.y, chroma->white.x, chroma->white.y};
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR(got[i], want[i], 1e-4) << file << " " << i;
+        }
+    }
+    // Encoded and linear, each the other's inverse
+    const double pairs[][2] = {{0, 0}, {0.04045, 0.04045 / 12.92}, {0.5, 0.2140411},
+                               {1, 1}, {-0.5, -0.2140411},         {2, 4.9538457}};
+    for (const auto& p : pairs) {
+        EXPECT_NEAR(srgbToLinear(p[0]), p[1], 1e-6) << p[0];
+        EXPECT_NEAR(linearToSrgb(p[1]), p[0], 1e-6) << p[1];
     }
 }
 
-TEST(Images, ArtworkFilesBecomePremultipliedBuffers) {
+TEST(Images, ExrWindowsAreTheWholeFrameAndTheRegion) {
+    // The synthetic 3 x 2 pixels as the region (5, 7) of a 20 x 10 frame
+    cli_test::ScratchDir dir;
+    const PixelBuffer pixels = synthetic(Depth::Float32);
+    FrameView region = viewOf(pixels);
+    region.frameX = 5;
+    region.frameY = 7;
+    region.frameWidth = 20;
+    region.frameHeight = 10;
+    writeExr(dir.file("region.exr"), region, ExrValues::Host);
+    writeExr(dir.file("whole.exr"), viewOf(pixels), ExrValues::Host);
+    const struct {
+        const char* file;
+        int display[4];
+        int data[4];
+    } cases[] = {
+        {"region.exr", {0, 0, 19, 9}, {5, 7, 7, 8}},
+        {"whole.exr", {0, 0, 2, 1}, {0, 0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        const cli_test::ExrHeader h = cli_test::readExrHeader(dir.file(c.file));
+        EXPECT_EQ(h.display, Imath::Box2i(Imath::V2i(c.display[0], c.display[1]),
+                                          Imath::V2i(c.display[2], c.display[3])))
+            << c.file;
+        EXPECT_EQ(h.data,
+                  Imath::Box2i(Imath::V2i(c.data[0], c.data[1]), Imath::V2i(c.data[2], c.data[3])))
+            << c.file;
+        expectPixels(readExr(dir.file(c.file)).rgba, 1.0, kPremultiplied, 1e-6, Depth::Float32);
+    }
+}
+
+TEST(Images, PngCarriesTheSrgbChunk) {
+    cli_test::ScratchDir dir;
+    for (Depth depth : kDepths) {
+        writePng(dir.file("frame.png"), synthetic(depth));
+        const auto chunks = cli_test::pngChunksBeforeData(dir.file("frame.png"));
+        ASSERT_EQ(chunks.count("sRGB"), 1u);
+        EXPECT_EQ(chunks.at("sRGB"), std::string(1, '\0'));  // perceptual intent
+        // gAMA 1/2.2 for readers that know no sRGB chunk
+        EXPECT_EQ(chunks.at("gAMA"), std::string("\0\0\xb1\x8f", 4));
+        EXPECT_EQ(chunks.count("cHRM"), 1u);
+    }
+}
+
+TEST(Images, ArtworkFilesBecomeFloatWorldsOfWorkingValues) {
     cli_test::ScratchDir dir;
     writePng(dir.file("art.png"), synthetic(Depth::Bits16));
+    writePng(dir.file("art8.png"), synthetic(Depth::Bits8));
     writeExr(dir.file("art.exr"), synthetic(Depth::Float32));
-    for (const char* name : {"art.png", "art.exr"}) {
-        const PixelBuffer art = readImage(dir.file(name));
-        ASSERT_EQ(art.width, 3);
-        ASSERT_EQ(art.height, 2);
-        float rgba[4];
-        art.get(2, 1, rgba);
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(rgba[c], kPremultiplied[2][c], 1e-4) << name << " channel " << c;
+    writeExr(dir.file("host.exr"), synthetic(Depth::Float32), ExrValues::Host);
+    const struct {
+        const char* name;
+        ExrValues values;
+        double tolerance;
+    } cases[] = {
+        {"art.png", ExrValues::Linear, 1e-4},
+        {"art8.png", ExrValues::Host, 1.0 / 255},
+        {"art.exr", ExrValues::Linear, 1e-6},
+        {"host.exr", ExrValues::Host, 1e-6},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t reserved = 0;
+        const auto art =
+            readArtwork(dir.file(c.name), c.values, [&](std::uint64_t bytes) { reserved = bytes; });
+        ASSERT_EQ(art->depth(), Depth::Float32);
+        ASSERT_EQ(art->width(), 3);
+        ASSERT_EQ(art->height(), 2);
+        EXPECT_EQ(reserved, 3u * 2 * sizeof(PF_PixelFloat)) << c.name;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const PF_PixelFloat& p = art->at<PF_PixelFloat>(x, y);
+                const float got[4] = {p.red, p.green, p.blue, p.alpha};
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(got[ch], kPremultiplied[x][ch], c.tolerance)
+                        << c.name << " pixel " << x << " channel " << ch;
+            }
     }
+    // A refusal of the bytes stops the reading; so does a file of no image
+    const auto refuse = [](std::uint64_t) { throw std::length_error("refused"); };
+    EXPECT_THROW((void)readArtwork(dir.file("art.png"), ExrValues::Linear, refuse),
+                 std::length_error);
+    EXPECT_THROW((void)readArtwork(dir.file("art.exr"), ExrValues::Linear, refuse),
+                 std::length_error);
     std::ofstream(dir.file("junk.png")) << "not an image";
     for (const char* bad : {"junk.png", "missing.png", "missing.exr"})
-        EXPECT_THROW((void)readImage(dir.file(bad)), std::runtime_error) << bad;
+        EXPECT_THROW((void)readArtwork(dir.file(bad), ExrValues::Linear), std::runtime_error)
+            << bad;
 }
 
 TEST(Images, WritesGoThroughATemporaryName) {
@@ -118,18 +216,68 @@ TEST(Images, WritesGoThroughATemporaryName) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.png", "b.EXR", "folder.png"}));
 }
 
-TEST(Images, FrameNumbersFillTheHashes) {
+TEST(Images, FrameNumbersFillTheHashesOfTheFileNameOnly) {
+    const std::string forty(40, '#');
     const struct {
-        const char* pattern;
+        std::string pattern;
         int frame;
-        const char* name;
+        std::string name;
+        bool numbered;
     } cases[] = {
-        {"tape.png", 7, "tape.png"},         {"tape_####.png", 7, "tape_0007.png"},
-        {"tape#.exr", 1234, "tape1234.exr"}, {"t##/f###.png", 3, "t03/f003.png"},
-        {"f##.png", 12345, "f12345.png"},
+        {"tape.png", 7, "tape.png", false},
+        {"tape_####.png", 7, "tape_0007.png", true},
+        {"tape#.exr", 1234, "tape1234.exr", true},
+        {"f##.png", 12345, "f12345.png", true},
+        {"a#b##.png", 5, "a5b05.png", true},
+        // Folders keep their '#'s
+        {"t##/f###.png", 3, "t##/f003.png", true},
+        {"dir#/x#.png", 4, "dir#/x4.png", true},
+        {"dir#/x.png", 4, "dir#/x.png", false},
+        {"#/#/", 1, "#/#/", false},
+        // Runs of any length
+        {"f" + forty + ".png", 42, "f" + std::string(38, '0') + "42.png", true},
+        {std::string(300, '#'), 9, std::string(299, '0') + "9", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(frameFileName(c.pattern, c.frame), c.name) << c.pattern;
+        EXPECT_EQ(hasFrameNumber(c.pattern), c.numbered) << c.pattern;
+    }
+}
+
+TEST(Images, FrameViewPlacesTheWorldAndLeavesTheRestClear) {
+    // A padded 3 x 2 world of the synthetic pixels, placed in frames of a
+    // layer: inside, partly outside, and wholly outside them
+    host::World world(Depth::Bits16, 3, 2, 10);
+    const PixelBuffer packed = synthetic(Depth::Bits16);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(world.row(y), packed.bytes.data() + y * 3 * 8, 3 * 8);
+    const struct {
+        A_long left, top;
+        PF_LRect frame;
+    } cases[] = {
+        {2, 1, {0, 0, 6, 4}},       {0, 0, {0, 0, 3, 2}}, {-1, 3, {0, 0, 4, 4}},
+        {12, 11, {10, 10, 16, 14}}, {7, 0, {0, 0, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        const FrameView view = viewOf(world, c.left, c.top, c.frame);
+        const PixelBuffer frame = copyFrame(view);
+        ASSERT_EQ(frame.width, c.frame.right - c.frame.left);
+        ASSERT_EQ(frame.height, c.frame.bottom - c.frame.top);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                // Where the pixel lies in the world, if it does
+                const int wx = x + c.frame.left - c.left, wy = y + c.frame.top - c.top;
+                const bool inWorld = wx >= 0 && wx < 3 && wy >= 0 && wy < 2;
+                const float* want = inWorld ? kPremultiplied[wx] : kPremultiplied[0];
+                float got[4];
+                frame.get(x, y, got);
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(got[ch], want[ch], 1e-4)
+                        << "case " << c.left << "," << c.top << " pixel " << x << "," << y;
+            }
+        // Row by row, the digest of the frame's bytes
+        EXPECT_EQ(digest(view), digest(frame));
+    }
 }
 
 TEST(Images, DigestCoversThePixelsWithoutRowPadding) {

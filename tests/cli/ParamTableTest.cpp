@@ -266,6 +266,15 @@ TEST_F(ParamNames, ValuesByKindWithinTheHostsRange) {
         {gluvane::PARAM_COLORED_PIECES, "OFF", 0, 0, 0, 0},
         {gluvane::PARAM_TAPE_COLOR, "#FF8001", 0, 255, 128, 1},
         {gluvane::PARAM_TAPE_COLOR, "0,128,255", 0, 0, 128, 255},
+        // Blanks around a value, and around a colour's channels, for every kind
+        {gluvane::PARAM_WIDTH, " 12.5\t", 12.5, 0, 0, 0},
+        {gluvane::PARAM_RANDOM_SEED, " 7 ", 7, 0, 0, 0},
+        {gluvane::PARAM_LIGHT_ANGLE, "\t-45.5 ", -45.5, 0, 0, 0},
+        {gluvane::PARAM_MATERIAL, " plastic ", 2, 0, 0, 0},
+        {gluvane::PARAM_MATERIAL, " 3", 3, 0, 0, 0},
+        {gluvane::PARAM_COLORED_PIECES, "on ", 1, 0, 0, 0},
+        {gluvane::PARAM_TAPE_COLOR, " #FF8001 ", 0, 255, 128, 1},
+        {gluvane::PARAM_TAPE_COLOR, " 0 , 128,\t255 ", 0, 0, 128, 255},
     };
     for (const Accepted& a : accepted) {
         const ParamValue v = parseParamValue(host.params()[std::size_t(a.index)], a.index, a.text);
@@ -294,6 +303,14 @@ TEST_F(ParamNames, ValuesByKindWithinTheHostsRange) {
         {gluvane::PARAM_TAPE_COLOR, "#12345", "#rrggbb or r,g,b"},
         {gluvane::PARAM_TAPE_COLOR, "1,2,256", "0..255"},
         {gluvane::PARAM_TAPE_COLOR, "1,2", "#rrggbb or r,g,b"},
+        // A blank inside a number, whatever its kind
+        {gluvane::PARAM_WIDTH, "1 2", "not a number"},
+        {gluvane::PARAM_WIDTH, " ", "not a number"},
+        {gluvane::PARAM_RANDOM_SEED, "1 2", "not a whole number"},
+        {gluvane::PARAM_LIGHT_ANGLE, "- 45", "not a number of degrees"},
+        {gluvane::PARAM_TAPE_COLOR, "1 0,2,3", "whole numbers in 0..255"},
+        {gluvane::PARAM_TAPE_COLOR, "1,,3", "whole numbers in 0..255"},
+        {gluvane::PARAM_TAPE_COLOR, "#FF 801", "#rrggbb or r,g,b"},
         {gluvane::PARAM_ARTWORK_LAYER, "1", "takes no value"},
         {gluvane::PARAM_ARTWORK_COMP, "1", "takes no value"},
         {gluvane::PARAM_GROUP_TEXTURE_START, "1", "takes no value"},

@@ -80,17 +80,17 @@ const PathCase kPathCases[] = {
 
 TEST(PathData, EveryCommandBecomesCubicSegments) {
     for (const PathCase& c : kPathCases) {
-        const std::vector<Subpath> paths = parsePathData(c.data);
-        ASSERT_EQ(paths.size(), 1u) << c.data;
-        EXPECT_EQ(paths[0].closed, c.closed) << c.data;
-        expectVertices(paths[0], c.vertices, c.data);
+        const PathData path = parsePathData(c.data);
+        ASSERT_EQ(path.subpaths, 1u) << c.data;
+        EXPECT_EQ(path.path.closed, c.closed) << c.data;
+        expectVertices(path.path, c.vertices, c.data);
     }
 }
 
 TEST(PathData, ArcPiecesLieOnTheEllipse) {
     // A large elliptical arc about (0,0): every piece's ends and mid-points
     // lie on the ellipse (x/30)^2 + (y/10)^2 = 1.
-    const Subpath path = parsePathData("M30 0 A30 10 0 1 1 -30 0")[0];
+    const Subpath path = parsePathData("M30 0 A30 10 0 1 1 -30 0").path;
     ASSERT_GE(path.vertices.size(), 3u);
     EXPECT_NEAR(path.vertices.back().x, -30, 1e-9);
     auto onEllipse = [](double x, double y) { return std::hypot(x / 30, y / 10); };
@@ -107,42 +107,116 @@ TEST(PathData, ArcPiecesLieOnTheEllipse) {
     }
 }
 
-TEST(PathData, SubpathsInOrderAndBadData) {
-    const std::vector<Subpath> paths = parsePathData("M0 0 L10 0 M20 0 L30 0 L30 5");
-    ASSERT_EQ(paths.size(), 2u);
-    EXPECT_EQ(paths[0].vertices.size(), 2u);
-    EXPECT_EQ(paths[1].vertices.size(), 3u);
-    EXPECT_EQ(paths[1].vertices[0].x, 20);
-
-    for (const char* bad : {"M 0 0 Lx", "L 10 10", "", "hello", "M 0 0 L 1"}) {
-        try {
-            (void)parsePathData(bad);
-            ADD_FAILURE() << "accepted '" << bad << "'";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"), std::string::npos)
-                << e.what();
-        }
+// The effect draws one subpath: the first that has a segment of some
+// length, else the first.
+TEST(PathData, TheDrawnSubpathIsTheFirstWithASegment) {
+    const struct {
+        const char* data;
+        std::size_t subpaths, drawn;
+        double firstX;
+        std::size_t vertices;
+    } cases[] = {
+        {"M0 0 L10 0 M20 0 L30 0 L30 5", 2, 0, 0, 2},
+        {"M 10 10 M 200 200 L 300 300", 2, 1, 200, 2},
+        {"M 10 10 Z M 200 200 L 300 300", 2, 1, 200, 2},
+        {"M 10 10 L 10 10 M 5 5 L 6 6", 2, 1, 5, 2},
+        // After a closepath a drawing command starts a subpath at its start
+        {"M 1 1 Z l 3 3", 2, 1, 1, 2},
+        {"M 0 0 C 10 0 10 10 0 0 M 5 5 L 6 6", 2, 0, 0, 2},
+        // An arc to its own start is no segment
+        {"M 4 4 A 5 5 0 0 0 4 4 M 7 7 L 8 8", 2, 1, 7, 2},
+        // None has one: the first
+        {"M 10 10", 1, 0, 10, 1},
+        {"M 1 1 M 2 2 M 3 3", 3, 0, 1, 1},
+        {"M 1 1 L 1 1", 1, 0, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const PathData p = parsePathData(c.data);
+        EXPECT_EQ(p.subpaths, c.subpaths) << c.data;
+        EXPECT_EQ(p.drawn, c.drawn) << c.data;
+        ASSERT_EQ(p.path.vertices.size(), c.vertices) << c.data;
+        EXPECT_EQ(p.path.vertices[0].x, c.firstX) << c.data;
     }
 }
 
-TEST(PathData, SvgFileGivesItsFirstPath) {
-    cli_test::ScratchDir dir;
-    auto write = [&](const std::string& name, const std::string& text) {
-        std::ofstream(dir.file(name)) << text;
-        return dir.file(name);
+// Refusals name the character where the data goes wrong (1-based), and
+// numbers and points beyond a double are refused like any bad data.
+TEST(PathData, RefusalsNameTheCharacter) {
+    const struct {
+        std::string data;
+        const char* message;
+    } cases[] = {
+        {"M 0 0 Lx", "path data does not parse at character 8: 'M 0 0 Lx'"},
+        {"L 10 10", "path data does not parse at character 1: 'L 10 10'"},
+        {"M 0 0 L 1e x", "path data does not parse at character 9: 'M 0 0 L 1e x'"},
+        {"M 0 0 L 1", "path data does not parse at its end: 'M 0 0 L 1'"},
+        {"M0,0 L1,1,", "path data does not parse at its end: 'M0,0 L1,1,'"},
+        {"M 0 0 A 1 2 0 2 0 5 5", "path data does not parse at character 15"},
+        {"M 0 0 L \xc3\xa9 5", "path data does not parse at character 9"},
+        {"", "path data holds no path: ''"},
+        {"  \t", "path data holds no path"},
+        // A long one shows the place, cut around it
+        {"M 0 0" + std::string(100, ' ') + "L 5 5 x 7",
+         "path data does not parse at character 112: '...                   L 5 5 x 7'"},
+        {"M 0 0 L 1e400 30", "path data has a number beyond the range of a double at character 9"},
+        {"M 0 0 A 2 3 45 1 0 4 1e999",
+         "path data has a number beyond the range of a double at character 22"},
+        {"M 0 0 A 1e999 3 45 1 0 4 4",
+         "path data has a number beyond the range of a double at character 9"},
+        {"M 0 0 L -1e309 0", "path data has a number beyond the range of a double"},
+        {"m 1e308 0 l 1e308 0",
+         "path data reaches a point beyond the range of a double at character 13"},
+        {"M 0 0 A 1e200 1e200 0 0 0 1e200 1",
+         "path data reaches a point beyond the range of a double at character 9"},
+        // Only in a later subpath, still refused
+        {"M 0 0 L 5 5 M 1e999 0 L 1 1", "beyond the range of a double at character 15"},
     };
-    EXPECT_EQ(readSvgPathData(write("a.svg",
-                                    "<svg xmlns='http://www.w3.org/2000/svg'><g><rect/>"
-                                    "<path d='M1 2 L3 4'/></g><path d='M9 9 L8 8'/></svg>")),
-              "M1 2 L3 4");
-    EXPECT_EQ(readSvgPathData(write("b.svg",
-                                    "<svg:svg xmlns:svg='http://www.w3.org/2000/svg'>"
-                                    "<svg:path d='M5 5 L6 6'/></svg:svg>")),
-              "M5 5 L6 6");
-    for (const std::string& bad :
-         {write("c.svg", "<svg><rect/></svg>"), write("d.svg", "<svg><path/></svg>"),
-          write("e.svg", "<svg><path d='M0 0'"), dir.file("missing.svg")})
-        EXPECT_THROW((void)readSvgPathData(bad), std::invalid_argument) << bad;
+    for (const auto& c : cases) {
+        try {
+            (void)parsePathData(c.data);
+            ADD_FAILURE() << "accepted '" << c.data << "'";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A map into the layer that leaves the range of a double
+    for (const char* data : {"M 0 0 L 1e300 0", "M 1e300 0", "M 1e300 0 L 1 1"})
+        EXPECT_THROW((void)parsePathData(data, Affine2{1e10, 0, 0, 1, 0, 0}), std::invalid_argument)
+            << data;
+}
+
+// SVG 2's whitespace includes the form feed; the parser's does not.
+TEST(PathData, FormFeedIsWhitespace) {
+    const PathData p = parsePathData("M\f0 0\fL\f10\f20\f");
+    ASSERT_EQ(p.path.vertices.size(), 2u);
+    EXPECT_EQ(p.path.vertices[1].x, 10);
+    EXPECT_EQ(p.path.vertices[1].y, 20);
+}
+
+// Data whose drawn subpath has more segments than the plug-in draws points
+// is refused before a vertex is built; other subpaths do not count.
+TEST(PathData, TooManySegmentsAreRefused) {
+    std::string lines = "M0 0";
+    lines.reserve(4 * kMaxPathPoints + 16);
+    for (std::size_t i = 1; i < kMaxPathPoints; ++i)
+        lines += i % 2 ? "L1 1" : "L0 0";
+    EXPECT_EQ(parsePathData(lines).path.vertices.size(), kMaxPathPoints);
+    try {
+        (void)parsePathData(lines + "L2 2");
+        ADD_FAILURE() << "accepted " << kMaxPathPoints << " segments";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("path data is too long", 0), 0u) << e.what();
+    }
+    // The same many segments after the drawn subpath
+    EXPECT_EQ(parsePathData("M5 5 L6 6 " + lines + "L2 2").path.vertices.size(), 2u);
+}
+
+// The map into the layer applies to every point and handle.
+TEST(PathData, MappedIntoTheLayer) {
+    const Affine2 m{2, 0, 0, 3, 10, 20};
+    const PathData p = parsePathData("M0 0 C1 0 2 1 2 2 Z", m);
+    expectVertices(p.path, {{10, 20, 0, 0, 2, 0}, {14, 26, 0, -3, 0, 0}}, "mapped");
+    EXPECT_TRUE(p.path.closed);
 }
 
 // The built-in sample path, built without a parser (every build has it), is
@@ -154,7 +228,7 @@ TEST(PathData, SamplePathIsTheCubicItsDataDescribes) {
                       0.1 * w, 0.62 * h, 0.36 * w, 0.25 * h, 0.62 * w, 0.92 * h, 0.9 * w, 0.42 * h);
         const Subpath sample = samplePath(w, h);
         EXPECT_FALSE(sample.closed);
-        expectVertices(sample, parsePathData(data)[0].vertices, data);
+        expectVertices(sample, parsePathData(data).path.vertices, data);
     }
 }
 

@@ -56,10 +56,10 @@ PixelBuffer renderJob(const std::vector<std::string>& args) {
     host::Host host(GLUVANE_PLUGIN_PATH);
     EXPECT_FALSE(StartPlugin(host));
     EXPECT_FALSE(BuildProject(host, plan.job));
-    PixelBuffer out;
+    RenderedFrame out;
     const Failure f = RenderFrame(host, plan.job, plan.job.firstFrame, out);
     EXPECT_FALSE(f) << f.message;
-    return out;
+    return copyFrame(out.view);
 }
 
 TEST(Render, PngIsStraightAndExrPremultipliedOfTheSameTape) {
@@ -67,12 +67,14 @@ TEST(Render, PngIsStraightAndExrPremultipliedOfTheSameTape) {
     render({"-o", dir.file("tape.png")});
     render({"-o", dir.file("tape16.png"), "--depth", "16"});
     render({"-o", dir.file("tape.exr")});
+    render({"-o", dir.file("host.exr"), "--exr-values", "host"});
     const PngImage png = readPng(dir.file("tape.png"));
     const PngImage png16 = readPng(dir.file("tape16.png"));
     const ExrImage exr = readExr(dir.file("tape.exr"));
+    const ExrImage host = readExr(dir.file("host.exr"));
     for (const auto& [w, h] :
          {std::pair(png.width, png.height), std::pair(png16.width, png16.height),
-          std::pair(exr.width, exr.height)}) {
+          std::pair(exr.width, exr.height), std::pair(host.width, host.height)}) {
         EXPECT_EQ(w, 320);
         EXPECT_EQ(h, 180);
     }
@@ -80,27 +82,35 @@ TEST(Render, PngIsStraightAndExrPremultipliedOfTheSameTape) {
     EXPECT_EQ(png16.bitDepth, 16);
     ASSERT_EQ(png.samples.size(), 320u * 180 * 4);
     ASSERT_EQ(exr.rgba.size(), 320u * 180 * 4);
+    ASSERT_EQ(host.rgba.size(), 320u * 180 * 4);
 
     // The tape covers part of the frame; the PNGs hold straight colour,
-    // which times their alpha is the EXR's premultiplied colour
-    int covered = 0, clear = 0, partial = 0;
+    // which times their alpha is the host's premultiplied colour; the EXR
+    // holds it in linear light
+    int covered = 0, clear = 0, partial = 0, darker = 0;
     for (std::size_t i = 0; i < exr.rgba.size(); i += 4) {
-        const float a = exr.rgba[i + 3];
+        const float a = host.rgba[i + 3];
         ASSERT_GE(a, 0.0f);
         ASSERT_LE(a, 1.0f);
+        EXPECT_EQ(exr.rgba[i + 3], a);
         EXPECT_NEAR(png.samples[i + 3] / 255.0, a, 1.0 / 255);
         covered += a > 0.99f;
         clear += a == 0.0f;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double linear = a > 0 ? srgbToLinear(host.rgba[i + c] / a) * a : 0.0;
+            EXPECT_NEAR(exr.rgba[i + c], linear, 1e-6) << i / 4;
+            darker += exr.rgba[i + c] < host.rgba[i + c] - 0.01f;
+        }
         if (a > 0.2f && a < 0.9f) {
             ++partial;
             for (std::size_t c = 0; c < 3; ++c) {
-                EXPECT_LE(exr.rgba[i + c], a + 1e-6f) << "premultiplied";
-                EXPECT_NEAR(png.samples[i + c] * png.samples[i + 3] / 65025.0, exr.rgba[i + c],
+                EXPECT_LE(host.rgba[i + c], a + 1e-6f) << "premultiplied";
+                EXPECT_NEAR(png.samples[i + c] * png.samples[i + 3] / 65025.0, host.rgba[i + c],
                             2.0 / 255)
                     << i / 4;
                 EXPECT_NEAR(
                     double(png16.samples[i + c]) * png16.samples[i + 3] / (65535.0 * 65535.0),
-                    exr.rgba[i + c], 1e-3)
+                    host.rgba[i + c], 1e-3)
                     << i / 4;
             }
         }
@@ -108,6 +118,42 @@ TEST(Render, PngIsStraightAndExrPremultipliedOfTheSameTape) {
     EXPECT_GT(covered, 320 * 180 / 20);
     EXPECT_GT(clear, 320 * 180 / 8);
     EXPECT_GT(partial, 50);
+    EXPECT_GT(darker, covered);  // mid tones are darker in linear light
+}
+
+TEST(Render, ExrOfARegionKeepsItsPlaceInTheFrame) {
+    const struct {
+        std::string scale;
+        int x, y, w, h;
+        int frameWidth, frameHeight;
+    } cases[] = {
+        {"1/1", 40, 60, 200, 70, 320, 180},
+        {"1/2", 17, 31, 101, 40, 160, 90},
+    };
+    cli_test::ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string region = std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                                   std::to_string(c.w) + "," + std::to_string(c.h);
+        render({"--scale", c.scale, "-o", dir.file("whole.exr")});
+        render({"--scale", c.scale, "--region", region, "-o", dir.file("region.exr")});
+        const cli_test::ExrHeader h = cli_test::readExrHeader(dir.file("region.exr"));
+        EXPECT_EQ(h.display,
+                  Imath::Box2i(Imath::V2i(0, 0), Imath::V2i(c.frameWidth - 1, c.frameHeight - 1)))
+            << region;
+        EXPECT_EQ(h.data,
+                  Imath::Box2i(Imath::V2i(c.x, c.y), Imath::V2i(c.x + c.w - 1, c.y + c.h - 1)))
+            << region;
+        // The region's pixels are the whole frame's there
+        const ExrImage whole = readExr(dir.file("whole.exr"));
+        const ExrImage part = readExr(dir.file("region.exr"));
+        ASSERT_EQ(part.width, c.w);
+        ASSERT_EQ(part.height, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w * 4; ++x)
+                ASSERT_EQ(part.rgba[std::size_t(y * c.w * 4 + x)],
+                          whole.rgba[std::size_t((c.y + y) * c.frameWidth * 4 + c.x * 4 + x)])
+                    << region << " row " << y;
+    }
 }
 
 TEST(Render, RegionHoldsTheSamePixelsAsTheWholeFrame) {

@@ -203,6 +203,17 @@ TEST_F(GeometrySetupTest, EqualPieces) {
     for (int k = 1; k < 4; ++k)
         EXPECT_NEAR(ctx->polyline.points[static_cast<std::size_t>(k)].s, 250.0 * k, 1e-9);
     EXPECT_EQ(ctx->strips.size(), 4u);
+
+    // A cut within half a pixel of an existing point inserts none and marks
+    // that point
+    ctx = defaultContext();
+    ctx->split = 3;
+    ctx->pieceCount = 4;
+    ctx->lengthVariance = 0;
+    SetupGeometry(*ctx, {{0, 0}, {250.3, 0}, {1000, 0}}, false);
+    ASSERT_EQ(ctx->polyline.points.size(), 5u);  // 0, 250.3, 500, 750, 1000
+    EXPECT_DOUBLE_EQ(ctx->polyline.points[1].s, 250.3);
+    EXPECT_TRUE(ctx->polyline.points[1].splitHere);
 }
 
 TEST_F(GeometrySetupTest, VisibleRangeAndPeelSnap) {
@@ -226,9 +237,18 @@ TEST_F(GeometrySetupTest, VisibleRangeAndPeelSnap) {
     EXPECT_NEAR(ctx->visibleFrom, ctx->strips[1].s0, 1e-9);
     EXPECT_NEAR(ctx->visibleTo, ctx->strips[2].s1, 1e-9);
 
-    // No whole strip fits: the range collapses
+    // No whole strip fits: the range collapses, and nothing is drawn
     ctx = snappedPieces(0.3, 0.45);
     EXPECT_DOUBLE_EQ(ctx->visibleFrom, ctx->visibleTo);
+    EXPECT_FALSE(ctx->valid);
+
+    // Peel End 0 leaves no length; any positive length draws
+    for (double end : {0.0, 1e-6}) {
+        ctx = defaultContext();
+        ctx->peelEnd = end;
+        SetupGeometry(*ctx, {{0, 0}, {1000, 0}}, false);
+        EXPECT_EQ(ctx->valid, end > 0.0) << end;
+    }
 
     // Split Off: nothing to snap to
     ctx = defaultContext();

@@ -144,6 +144,7 @@ TEST_F(InterfaceRulesTest, EveryRuleForEachCaseRedrawsOnlyWhatChanged) {
         for (std::size_t k = 0; k < changed.size(); ++k) {
             const host::ParamUIUpdate& u = all[redrawsBefore + k];
             EXPECT_EQ(u.index, changed[k]);
+            EXPECT_TRUE(u.ownRecord);
             EXPECT_EQ(u.def.ui_flags, param(changed[k]).ui_flags);
         }
 

@@ -401,6 +401,7 @@ TEST_F(ParamsSetupTest, DeclaresTheWholeParameterListInOrder) {
     EXPECT_TRUE(gluvane_test::sameBytes(out, expectedOut));
 
     EXPECT_EQ(host.addParamCalls(), 161);
+    EXPECT_EQ(host.addParamIndices(), std::vector<PF_ParamIndex>(161, PF_PARAM_INDEX_APPEND));
     ASSERT_EQ(host.params().size(), 162u);
     for (size_t i = 0; i < 161; ++i) {
         EXPECT_EQ(kExpected[i].index, static_cast<int>(i) + 1);

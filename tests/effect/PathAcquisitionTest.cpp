@@ -6,6 +6,8 @@
 #include "Gluvane/GeometrySetup.h"
 #include "Gluvane/Gluvane.h"
 #include "Gluvane/PathAcquisition.h"
+#include "Gluvane/model/Noise.h"
+#include "Gluvane/model/Polyline.h"
 #include "HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +314,38 @@ TEST_F(PathAcquisitionTest, WobbleMovesTheFirstPointAndJittersAlongThePath) {
     ASSERT_TRUE(acquire(3));
     ASSERT_EQ(path.points.size(), still.size());
     EXPECT_NE(path.points[0].x, still[0].x);
+    // The jitter's running distance is measured from the previous point as
+    // already displaced: rebuilt from the wobbled vertices (Wobble 10, Wobble
+    // Rate 6, Random Seed 0, Width 200, 1920 x 1080, time 3 of 25 per second)
+    const double seconds = 3.0 / 25.0;
+    const Vec2 vertices[] = {{0, 0}, {400, 0}, {400, 300}, {0, 0}};
+    std::vector<Vec2> placed;
+    for (int32_t i = 0; i < 4; ++i)
+        placed.push_back(vertices[i] + Vec2{960, 540} + wobbleOffset(i, seconds, 6.0, 10.0, 0));
+    std::vector<Vec2> flat{placed[0]};
+    for (std::size_t i = 1; i < placed.size(); ++i)
+        flattenCubic(placed[i - 1], placed[i - 1], placed[i], placed[i], 0.25, flat);
+    const auto jittered = [&flat](bool fromDisplaced) {
+        std::vector<Vec2> out = flat;
+        double a = 0.0;
+        for (std::size_t j = 0; j < out.size(); ++j) {
+            if (j > 0) {
+                const Vec2 from = fromDisplaced ? out[j - 1] : flat[j - 1];
+                a += std::sqrt((flat[j].x - from.x) * (flat[j].x - from.x) +
+                               (flat[j].y - from.y) * (flat[j].y - from.y));
+            }
+            out[j].x += 10.0 * valueNoise1(a / 600.0, 8240u, 0);
+            out[j].y += 10.0 * valueNoise1(a / 600.0 + 11.3, 12594u, 0);
+        }
+        return out;
+    };
+    const std::vector<Vec2> expected = jittered(true), undisplaced = jittered(false);
+    ASSERT_EQ(path.points.size(), expected.size());
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        EXPECT_DOUBLE_EQ(path.points[j].x, expected[j].x) << j;
+        EXPECT_DOUBLE_EQ(path.points[j].y, expected[j].y) << j;
+    }
+    EXPECT_GT(std::fabs(undisplaced.back().x - expected.back().x), 1e-6);
     // The closing point carries the wobble of index n, not that of vertex 0
     EXPECT_NE(path.points.back().x, path.points.front().x);
     // Same time, same points

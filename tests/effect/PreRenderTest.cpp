@@ -11,6 +11,7 @@ namespace gluvane_test {
 namespace {
 
 using gluvane::PARAM_ARTWORK_LAYER;
+using gluvane::PARAM_HOLD_FRAMES;
 using gluvane::PARAM_MASTER_SCALE;
 using gluvane::PARAM_WIDTH;
 
@@ -31,6 +32,19 @@ protected:
         out = PF_PreRenderOutput{};
         return host.preRender(request, out);
     }
+
+    // Pre-render of `h` into an output whose rectangles hold kSentinel.
+    PF_Err runOnSentinel(host::Host& h) {
+        out = PF_PreRenderOutput{};
+        out.result_rect = kSentinel;
+        out.max_result_rect = kSentinel;
+        return h.preRender(kWide, out);
+    }
+    bool untouched() const {
+        return SameRect(out.result_rect, kSentinel) && SameRect(out.max_result_rect, kSentinel);
+    }
+
+    const PF_LRect kSentinel{1, 2, 3, 4};
 
     const PF_LRect kWide{-1000, -1000, 3000, 3000};
     host::Layer* layer = nullptr;
@@ -69,14 +83,78 @@ TEST_F(PreRenderTest, ChecksOutBothLayersWithTheRequestAndTime) {
         EXPECT_EQ(c.time, 50);
         EXPECT_TRUE(SameRect(c.request.rect, kWide));
     }
-    // Eight parameters, all at the current time, all checked back in
+    // Hold Frames and eight parameters, all at the current time, all
+    // checked back in
     const auto params = host.paramCheckouts();
-    ASSERT_EQ(params.size(), 8u);
-    EXPECT_EQ(params[0].index, PARAM_WIDTH);
-    EXPECT_EQ(params[3].index, PARAM_MASTER_SCALE);
+    ASSERT_EQ(params.size(), 9u);
+    EXPECT_EQ(params[0].index, PARAM_HOLD_FRAMES);
+    EXPECT_EQ(params[1].index, PARAM_WIDTH);
+    EXPECT_EQ(params[4].index, PARAM_MASTER_SCALE);
     for (const auto& p : params)
         EXPECT_EQ(p.time, 50);
-    EXPECT_EQ(host.checkins(), 8);
+    EXPECT_EQ(host.checkins(), 9);
+}
+
+// Width 400 at frame 0 and 100 at frame 2, Hold Frames 3: frame 2 is drawn
+// as frame 0, so its margin, its parameters and both layers are taken at
+// time 0. Hold Frames itself is read at the frame's own time and checked in
+// before anything else is checked out.
+TEST_F(PreRenderTest, AHeldFrameChecksOutEverythingAtTheStartOfItsHold) {
+    host::Layer& art = host::addShapeLayer(host.project(), {}, 1, 400, 100, false);
+    host.setLayerParam(PARAM_ARTWORK_LAYER, &art);
+    host.setParamKey(PARAM_WIDTH, 0, 400.0);
+    host.setParamKey(PARAM_WIDTH, 2, 100.0);
+    host.setParamKey(PARAM_HOLD_FRAMES, 0, 3.0);
+    host.settings().currentTime = 2;
+    ASSERT_EQ(run(kWide), PF_Err_NONE);
+    // Width 400: 400 + 2 + 14 + 10 + 3 + 4
+    EXPECT_EQ(out.max_result_rect.left, -433);
+
+    const auto params = host.paramCheckouts();
+    ASSERT_EQ(params.size(), 9u);
+    EXPECT_EQ(params[0].index, PARAM_HOLD_FRAMES);
+    EXPECT_EQ(params[0].time, 2);
+    for (std::size_t i = 1; i < params.size(); ++i)
+        EXPECT_EQ(params[i].time, 0) << i;
+    const auto layers = host.layerCheckouts();
+    ASSERT_EQ(layers.size(), 2u);
+    for (const auto& c : layers)
+        EXPECT_EQ(c.time, 0);
+    const auto checkins = host.paramCheckins();
+    ASSERT_EQ(checkins.size(), 9u);
+    EXPECT_EQ(checkins[0].index, PARAM_HOLD_FRAMES);
+    EXPECT_EQ(checkins[0].afterCheckouts, 1u);
+    for (std::size_t i = 1; i < checkins.size(); ++i) {
+        EXPECT_EQ(checkins[i].index, params[i].index);
+        EXPECT_EQ(checkins[i].afterCheckouts, 9u);
+    }
+
+    // Hold Frames 1: the frame's own time throughout
+    host.setParamKey(PARAM_HOLD_FRAMES, 0, 1.0);
+    ASSERT_EQ(run(kWide), PF_Err_NONE);
+    EXPECT_EQ(out.max_result_rect.left, -133);
+    EXPECT_EQ(host.layerCheckouts().back().time, 2);
+}
+
+// A failing checkout or check-in of Hold Frames ends the command with its
+// error before anything else is checked out; the rectangles stay as they were.
+TEST_F(PreRenderTest, AHoldFramesErrorEndsTheCommand) {
+    const char* functions[] = {"checkout_param", "checkin_param"};
+    for (const char* function : functions) {
+        SCOPED_TRACE(function);
+        host::Host h(GLUVANE_PLUGIN_PATH);
+        PF_OutData setupOut{};
+        ASSERT_EQ(h.send(PF_Cmd_PARAMS_SETUP, setupOut), PF_Err_NONE);
+        host::addShapeLayer(h.project(), {}, 1, 1920, 1080);
+        h.injectFault(function, host::failingCall(1, 66));
+        EXPECT_EQ(runOnSentinel(h), 66);
+        EXPECT_TRUE(untouched());
+        EXPECT_TRUE(h.layerCheckouts().empty());
+        // Hold Frames checked in once, nothing else checked out
+        const auto checkins = h.paramCheckins();
+        ASSERT_EQ(checkins.size(), 1u);
+        EXPECT_EQ(h.paramCheckouts().size(), checkins[0].afterCheckouts);
+    }
 }
 
 TEST_F(PreRenderTest, EmptyInputAndUnion) {
@@ -101,33 +179,34 @@ TEST_F(PreRenderTest, EmptyInputAndUnion) {
 }
 
 TEST_F(PreRenderTest, FailedFourthCheckoutStillChecksOutArtworkAndChecksIn) {
-    host.injectFault("checkout_param", host::failingCall(4, 77));
-    const PF_LRect sentinel{1, 2, 3, 4};
-    out = PF_PreRenderOutput{};
-    out.result_rect = sentinel;
-    out.max_result_rect = sentinel;
-    EXPECT_EQ(host.preRender(kWide, out), 77);
-    EXPECT_TRUE(SameRect(out.result_rect, sentinel));
-    EXPECT_TRUE(SameRect(out.max_result_rect, sentinel));
-    EXPECT_EQ(host.paramCheckouts().size(), 3u);
-    EXPECT_EQ(host.checkins(), 3);
+    // Call 1 is Hold Frames, call 5 the fourth of the eight (Master Scale)
+    host.injectFault("checkout_param", host::failingCall(5, 77));
+    EXPECT_EQ(runOnSentinel(host), 77);
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(host.paramCheckouts().size(), 1u + 3u);
+    EXPECT_EQ(host.checkins(), 1 + 3);
     const auto layers = host.layerCheckouts();
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].checkoutId, PARAM_ARTWORK_LAYER);
 }
 
 TEST_F(PreRenderTest, CheckinAndInputLayerErrorsAreReturned) {
+    // Check-in 2 is the first of the eight (Width)
     host.injectFault("checkin_param", host::failingCall(2, 91));
     EXPECT_EQ(run(kWide), 91);
-    EXPECT_EQ(host.checkins(), 7);  // the failed one is not counted
+    EXPECT_EQ(host.checkins(), 9 - 1);  // the failed one is not counted
 
     host.injectFault("checkin_param", host::CallFault{});
     host.injectFault("checkout_layer", host::failingCall(1, 55));
-    const PF_LRect sentinel{1, 2, 3, 4};
-    out = PF_PreRenderOutput{};
-    out.result_rect = sentinel;
-    EXPECT_EQ(host.preRender(kWide, out), 55);
-    EXPECT_TRUE(SameRect(out.result_rect, sentinel));
+    const std::size_t layersBefore = host.layerCheckouts().size();
+    const std::size_t checkinsBefore = host.paramCheckins().size();
+    EXPECT_EQ(runOnSentinel(host), 55);
+    EXPECT_TRUE(untouched());
+    // The artwork layer is still checked out, and all eight checked in
+    const auto layers = host.layerCheckouts();
+    ASSERT_EQ(layers.size(), layersBefore + 1);
+    EXPECT_EQ(layers.back().checkoutId, PARAM_ARTWORK_LAYER);
+    EXPECT_EQ(host.paramCheckins().size(), checkinsBefore + 1 + 8);
 }
 
 TEST_F(PreRenderTest, ParameterKeysAreReadAtTheCurrentTime) {

@@ -183,6 +183,7 @@ TEST_F(PresetsTest, EachMaterialWritesItsValuesAndNothingElse) {
             // Redrawn in order, from the record with the value in it.
             const host::ParamUIUpdate& u = redraws[redrawsBefore + k];
             EXPECT_EQ(u.index, row.index);
+            EXPECT_TRUE(u.ownRecord);
             EXPECT_EQ(u.def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
             expectRowValue(row, m, u.def);
             // Sliders twirl shut; popups and colours keep their flags.
@@ -264,6 +265,7 @@ TEST_F(PresetsTest, MissingSuiteStopsAfterTheFirstWriteAndFailingRedrawsDoNot) {
     EXPECT_TRUE(sameBytes(out, filledOutData()));
     EXPECT_EQ(host().takenValues(), std::vector<PF_ParamIndex>{PARAM_CARRIER_ROUGHNESS});
     EXPECT_EQ(param(PARAM_CARRIER_ROUGHNESS).u.fs_d.value, 10.0);
+    EXPECT_TRUE(param(PARAM_CARRIER_ROUGHNESS).flags & PF_ParamFlag_COLLAPSE_TWIRLY);
     EXPECT_EQ(param(PARAM_CARRIER_ROUGHNESS_SCALE).u.fs_d.value, 115.0);
     expectSuitesBalanced(host());
 

@@ -129,7 +129,7 @@ TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
     const std::vector<host::LayerCheckout> layers = host.layerCheckouts();
     ASSERT_FALSE(layers.empty());
     for (const host::LayerCheckout& c : layers)
-        EXPECT_EQ(c.time, 750);
+        EXPECT_EQ(c.time, 600);
     int at750 = 0, at600 = 0;
     for (const host::ParamCheckout& c : host.paramCheckouts()) {
         EXPECT_EQ(c.timeStep, 100);
@@ -137,10 +137,75 @@ TEST_F(RenderFrame, BothCommandsSeeOneTimeAndHoldFramesQuantisesTheRender) {
         at750 += c.time == 750;
         at600 += c.time == 600;
     }
-    // Pre-render's eight and Hold Frames at the frame's time; the 125 at
-    // the start of the hold
-    EXPECT_EQ(at750, 8 + 1);
-    EXPECT_EQ(at600, 125);
+    // Hold Frames at the frame's time in both commands; pre-render's eight,
+    // both layers and the 125 at the start of the hold
+    EXPECT_EQ(at750, 1 + 1);
+    EXPECT_EQ(at600, 8 + 125);
+}
+
+// A 400 x 300 layer with the tape along (50,10)-(350,10), Width 400 at
+// frame 0 and 100 at frame 2, Hold Frames 3: frame 2 holds frame 0's wide
+// tape, and its result rectangle must hold all of it.
+TEST(HeldFrame, IsDrawnWhollyInsideItsResultRectangle) {
+    host::Host h(GLUVANE_PLUGIN_PATH);
+    ASSERT_TRUE(h.loaded()) << h.loadError();
+    host::addShapeLayer(h.project(), {{0, host::polygonOutline({{-150, -140}, {150, -140}}, true)}},
+                        1, 400, 300);
+    h.settings().width = 400;
+    h.settings().height = 300;
+    ASSERT_EQ(host::setUpEffect(h), PF_Err_NONE);
+    h.setParamKey(gluvane::PARAM_WIDTH, 0, 400.0);
+    h.setParamKey(gluvane::PARAM_WIDTH, 2, 100.0);
+    h.setParamKey(PARAM_HOLD_FRAMES, 0, 3.0);
+    h.setParamKey(gluvane::PARAM_SHADOW_AMOUNT, 0, 0.0);
+    host::FrameRequest request;
+    request.threads = 8;
+    request.time = 2;
+    const host::FrameResult held = host::renderFrame(h, request);
+    ASSERT_TRUE(held.ok() && held.output);
+
+    // Row by row: no tape reaches the rectangle's edges, so none of it lies
+    // beyond them
+    const host::World& w = *held.output;
+    auto drawn = [&w](A_long x, A_long y) { return w.at<PF_PixelFloat>(x, y).alpha != 0.0f; };
+    for (A_long y = 0; y < w.height(); ++y) {
+        int edge = 0;
+        if (y == 0 || y == w.height() - 1) {
+            for (A_long x = 0; x < w.width(); ++x)
+                edge += drawn(x, y);
+        } else {
+            edge = drawn(0, y) + drawn(w.width() - 1, y);
+        }
+        ASSERT_EQ(edge, 0) << "tape at the edge of row " << y;
+    }
+
+    // The same picture in the same place as frame 0
+    request.time = 0;
+    const host::FrameResult start = host::renderFrame(h, request);
+    ASSERT_TRUE(start.ok() && start.output);
+    EXPECT_EQ(held.resultRect.left, start.resultRect.left);
+    EXPECT_EQ(held.resultRect.top, start.resultRect.top);
+    EXPECT_TRUE(gluvane_test::sameBytes(*held.output, *start.output));
+}
+
+TEST_F(RenderFrame, AVisibleRangeWithoutLengthDrawsATransparentFrame) {
+    request.prefill = std::numeric_limits<float>::quiet_NaN();
+    // Nothing of the tape peeled on, and a range collapsed to one point:
+    // no tape, no shadow, no fibres
+    for (double peel : {0.0, 40.0}) {
+        host.setParamKey(gluvane::PARAM_PEEL_START, 0, peel);
+        host.setParamKey(gluvane::PARAM_PEEL_END, 0, peel);
+        const host::FrameResult frame = render(request);
+        ASSERT_TRUE(frame.output);
+        const host::World& w = *frame.output;
+        int64_t drawn = 0;
+        for (A_long y = 0; y < w.height(); ++y)
+            for (A_long x = 0; x < w.width(); ++x) {
+                const PF_PixelFloat& p = w.at<PF_PixelFloat>(x, y);
+                drawn += p.alpha != 0.0f || p.red != 0.0f || p.green != 0.0f || p.blue != 0.0f;
+            }
+        EXPECT_EQ(drawn, 0) << "peel at " << peel << " %";
+    }
 }
 
 TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
@@ -167,6 +232,40 @@ TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
     const double artwork = redness(*render(request).output);
     EXPECT_NEAR(plain, 1.0, 0.2);
     EXPECT_GT(artwork, 3.0 * plain);
+}
+
+// An artwork world of red and blue halves, in its depth's own white.
+template <typename Pixel>
+void fillHalves(host::World& art, decltype(Pixel::alpha) white) {
+    for (A_long y = 0; y < art.height(); ++y)
+        for (A_long x = 0; x < art.width(); ++x) {
+            const bool red = x < art.width() / 2;
+            art.at<Pixel>(x, y) =
+                Pixel{white, red ? white : decltype(white){0}, 0, red ? decltype(white){0} : white};
+        }
+}
+
+TEST_F(RenderFrame, ArtworkOfEveryDepthIsReadInItsOwnFormat) {
+    request.region = PF_LRect{400, 220, 560, 350};  // across the middle of the tape
+    const host::FrameResult plain = render(request);
+    host::World art8(host::Depth::Bits8, 64, 64), art16(host::Depth::Bits16, 64, 64),
+        artF(host::Depth::Float32, 64, 64);
+    fillHalves<PF_Pixel>(art8, 255);
+    fillHalves<PF_Pixel16>(art16, 32768);
+    fillHalves<PF_PixelFloat>(artF, 1.0f);
+    host::Layer artLayer;
+    host.setLayerParam(PARAM_ARTWORK_LAYER, &artLayer);
+    host.setParamKey(PARAM_ARTWORK_AMOUNT, 0, 100);
+    std::unique_ptr<host::World> looks[3];
+    const host::World* arts[3] = {&art8, &art16, &artF};
+    for (int i = 0; i < 3; ++i) {
+        request.artwork = arts[i];
+        looks[i] = render(request).output;
+        ASSERT_TRUE(looks[i]);
+    }
+    EXPECT_FALSE(gluvane_test::sameBytes(*plain.output, *looks[0]));
+    EXPECT_TRUE(gluvane_test::sameBytes(*looks[0], *looks[1])) << "16-bit artwork";
+    EXPECT_TRUE(gluvane_test::sameBytes(*looks[0], *looks[2])) << "float artwork";
 }
 
 }  // namespace

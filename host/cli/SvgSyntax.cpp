@@ -1,0 +1,389 @@
+#include "host/cli/SvgSyntax.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::cli::svg {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Could a number start here?
+bool startsNumber(char c) {
+    return isDigit(c) || c == '.' || c == '+' || c == '-';
+}
+
+void skipSpace(const std::string& s, std::size_t& i) {
+    while (i < s.size() && isSpace(s[i]))
+        ++i;
+}
+
+// comma-wsp, where it may stand: whitespace, at most one comma, whitespace.
+// Answers whether a comma was passed.
+bool skipCommaSpace(const std::string& s, std::size_t& i) {
+    skipSpace(s, i);
+    if (i < s.size() && s[i] == ',') {
+        ++i;
+        skipSpace(s, i);
+        return true;
+    }
+    return false;
+}
+
+// The end of the number at s[i], or i when no number starts there. `bad`
+// tells that one starts but is cut short (an exponent without digits).
+std::size_t numberEnd(const std::string& s, std::size_t i, bool& bad) {
+    bad = false;
+    const std::size_t n = s.size();
+    std::size_t j = i;
+    if (j < n && (s[j] == '+' || s[j] == '-'))
+        ++j;
+    std::size_t digits = 0;
+    while (j < n && isDigit(s[j])) {
+        ++j;
+        ++digits;
+    }
+    if (j < n && s[j] == '.' && (digits > 0 || (j + 1 < n && isDigit(s[j + 1])))) {
+        ++j;
+        while (j < n && isDigit(s[j])) {
+            ++j;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return i;
+    if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+        std::size_t k = j + 1;
+        if (k < n && (s[k] == '+' || s[k] == '-'))
+            ++k;
+        std::size_t exponent = 0;
+        while (k < n && isDigit(s[k])) {
+            ++k;
+            ++exponent;
+        }
+        if (exponent == 0) {
+            bad = true;
+            return i;
+        }
+        j = k;
+    }
+    return j;
+}
+
+// Arguments of one group of a path command; -1 for a letter that is none.
+int argumentCount(char c) {
+    switch (c) {
+        case 'M':
+        case 'm':
+        case 'L':
+        case 'l':
+        case 'T':
+        case 't':
+            return 2;
+        case 'H':
+        case 'h':
+        case 'V':
+        case 'v':
+            return 1;
+        case 'C':
+        case 'c':
+            return 6;
+        case 'S':
+        case 's':
+        case 'Q':
+        case 'q':
+            return 4;
+        case 'A':
+        case 'a':
+            return 7;
+        case 'Z':
+        case 'z':
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+bool lowerEquals(const std::string& s, std::size_t at, const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (s.size() - at < n)
+        return false;
+    for (std::size_t k = 0; k < n; ++k) {
+        char c = s[at + k];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+Affine2 rotation(double degrees) {
+    const double r = degrees * kPi / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    return {c, s, -s, c, 0, 0};
+}
+
+}  // namespace
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool readNumber(const std::string& text, std::size_t& i, double& value) {
+    bool bad = false;
+    const std::size_t end = numberEnd(text, i, bad);
+    if (end == i)
+        return false;
+    const std::string token = text.substr(i, end - i);
+    value = std::strtod(token.c_str(), nullptr);
+    i = end;
+    return true;
+}
+
+PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
+    PathDataCheck r;
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    std::size_t group = 0;
+    const auto fail = [&](std::size_t at) {
+        r.badAt = at;
+        return r;
+    };
+    const auto mark = [&](std::size_t at) {
+        if (group == wantGroup)
+            r.groupAt = at;
+        ++group;
+    };
+    skipSpace(s, i);
+    if (i == n)
+        return r;
+    if (s[i] != 'M' && s[i] != 'm')
+        return fail(i);
+    for (;;) {
+        const char command = s[i];
+        const std::size_t commandAt = i;
+        const int args = argumentCount(command);
+        if (args < 0)
+            return fail(commandAt);
+        ++i;
+        skipSpace(s, i);
+        if (args == 0) {
+            mark(commandAt);
+        } else {
+            const bool arc = args == 7;
+            for (;;) {
+                const std::size_t groupStart = i;
+                for (int k = 0; k < args; ++k) {
+                    if (k > 0)
+                        skipCommaSpace(s, i);
+                    if (arc && (k == 3 || k == 4)) {
+                        if (i < n && (s[i] == '0' || s[i] == '1'))
+                            ++i;
+                        else
+                            return fail(i);
+                        continue;
+                    }
+                    const std::size_t at = i;
+                    bool bad = false;
+                    if (numberEnd(s, i, bad) == i)
+                        return fail(at);
+                    double value = 0;
+                    (void)readNumber(s, i, value);
+                    if (!std::isfinite(value) && r.outOfRangeAt == kNone)
+                        r.outOfRangeAt = at;
+                }
+                mark(groupStart);
+                const bool comma = skipCommaSpace(s, i);
+                if (i < n && startsNumber(s[i]))
+                    continue;
+                if (comma)
+                    return fail(i);
+                break;
+            }
+        }
+        skipSpace(s, i);
+        if (i == n)
+            return r;
+        if (argumentCount(s[i]) < 0)
+            return fail(i);
+    }
+}
+
+std::size_t characterPosition(const std::string& text, std::size_t at) {
+    std::size_t chars = 0;
+    for (std::size_t k = 0; k < at && k < text.size(); ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            ++chars;
+    return chars + 1;
+}
+
+std::string excerpt(const std::string& text, std::size_t at) {
+    constexpr std::size_t kWhole = 60, kBefore = 25, kAfter = 30;
+    if (text.size() <= kWhole)
+        return text;
+    at = std::min(at, text.size());
+    const std::size_t from = at > kBefore ? at - kBefore : 0;
+    const std::size_t to = std::min(text.size(), at + kAfter);
+    return (from > 0 ? "..." : "") + text.substr(from, to - from) + (to < text.size() ? "..." : "");
+}
+
+bool parseTransformList(const std::string& s, Affine2& out) {
+    static const struct {
+        const char* name;
+        int minArgs, maxArgs;
+    } kKinds[] = {{"matrix", 6, 6}, {"translate", 1, 2}, {"scale", 1, 2},
+                  {"rotate", 1, 3}, {"skewX", 1, 1},     {"skewY", 1, 1}};
+    Affine2 m;
+    std::size_t i = 0;
+    skipSpace(s, i);
+    while (i < s.size()) {
+        int kind = -1;
+        for (int k = 0; k < 6 && kind < 0; ++k)
+            if (s.compare(i, std::strlen(kKinds[k].name), kKinds[k].name) == 0) {
+                kind = k;
+                i += std::strlen(kKinds[k].name);
+            }
+        if (kind < 0)
+            return false;
+        skipSpace(s, i);
+        if (i >= s.size() || s[i] != '(')
+            return false;
+        ++i;
+        skipSpace(s, i);
+        double v[6] = {};
+        int count = 0;
+        while (i < s.size() && s[i] != ')') {
+            if (count > 0)
+                skipCommaSpace(s, i);
+            if (count == 6 || !readNumber(s, i, v[count]) || !std::isfinite(v[count]))
+                return false;
+            ++count;
+            skipSpace(s, i);
+        }
+        if (i >= s.size() || count < kKinds[kind].minArgs || count > kKinds[kind].maxArgs ||
+            (kind == 3 && count == 2))
+            return false;
+        ++i;  // ')'
+        Affine2 t;
+        switch (kind) {
+            case 0:
+                t = {v[0], v[1], v[2], v[3], v[4], v[5]};
+                break;
+            case 1:
+                t = {1, 0, 0, 1, v[0], count == 2 ? v[1] : 0};
+                break;
+            case 2:
+                t = {v[0], 0, 0, count == 2 ? v[1] : v[0], 0, 0};
+                break;
+            case 3:
+                t = Affine2{1, 0, 0, 1, v[1], v[2]} * rotation(v[0]) *
+                    Affine2{1, 0, 0, 1, -v[1], -v[2]};
+                break;
+            case 4:
+                t = {1, 0, std::tan(v[0] * kPi / 180.0), 1, 0, 0};
+                break;
+            default:
+                t = {1, std::tan(v[0] * kPi / 180.0), 0, 1, 0, 0};
+                break;
+        }
+        m = m * t;
+        skipCommaSpace(s, i);
+    }
+    out = m;
+    return true;
+}
+
+bool parseAspectRatio(const std::string& text, AspectRatio& out) {
+    std::size_t i = 0;
+    skipSpace(text, i);
+    if (text.compare(i, 5, "defer") == 0) {
+        i += 5;
+        skipSpace(text, i);
+    }
+    AspectRatio a;
+    if (text.compare(i, 4, "none") == 0) {
+        a.alignX = a.alignY = -1;
+        i += 4;
+    } else {
+        static const char* const kAxis[] = {"Min", "Mid", "Max"};
+        a.alignX = a.alignY = -2;
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+                if (text.compare(i, 8, std::string("x") + kAxis[x] + "Y" + kAxis[y]) == 0) {
+                    a.alignX = x;
+                    a.alignY = y;
+                }
+        if (a.alignX == -2)
+            return false;
+        i += 8;
+    }
+    const std::size_t afterAlign = i;
+    skipSpace(text, i);
+    if (i > afterAlign && text.compare(i, 4, "meet") == 0) {
+        i += 4;
+    } else if (i > afterAlign && text.compare(i, 5, "slice") == 0) {
+        a.slice = true;
+        i += 5;
+    }
+    skipSpace(text, i);
+    if (i != text.size())
+        return false;
+    out = a;
+    return true;
+}
+
+bool parseViewBox(const std::string& text, ViewBox& out) {
+    double v[4];
+    std::size_t i = 0;
+    skipSpace(text, i);
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0)
+            skipCommaSpace(text, i);
+        if (!readNumber(text, i, v[k]) || !std::isfinite(v[k]))
+            return false;
+    }
+    skipSpace(text, i);
+    if (i != text.size())
+        return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+bool parsePixels(const std::string& text, double& px) {
+    std::size_t i = 0;
+    skipSpace(text, i);
+    double v = 0;
+    if (!readNumber(text, i, v) || !std::isfinite(v))
+        return false;
+    if (lowerEquals(text, i, "px"))
+        i += 2;
+    skipSpace(text, i);
+    if (i != text.size())
+        return false;
+    px = v;
+    return true;
+}
+
+Affine2 viewBoxTransform(const ViewBox& box, const AspectRatio& aspect, double x, double y,
+                         double width, double height) {
+    double sx = width / box.width;
+    double sy = height / box.height;
+    if (aspect.alignX >= 0)
+        sx = sy = aspect.slice ? std::max(sx, sy) : std::min(sx, sy);
+    double tx = x - box.x * sx;
+    double ty = y - box.y * sy;
+    if (aspect.alignX > 0)
+        tx += (width - box.width * sx) * (aspect.alignX == 1 ? 0.5 : 1.0);
+    if (aspect.alignY > 0)
+        ty += (height - box.height * sy) * (aspect.alignY == 1 ? 0.5 : 1.0);
+    return {sx, 0, 0, sy, tx, ty};
+}
+
+}  // namespace host::cli::svg

@@ -1,0 +1,75 @@
+#pragma once
+
+// The small grammars of SVG that no library here reads: numbers, the
+// transform list, viewBox, preserveAspectRatio and lengths; and a scanner of
+// path data that says where data goes wrong (the path parser itself only
+// says that it does). No library needed, so every build has them.
+
+#include "host/cli/PathData.h"
+
+#include <cstddef>
+#include <string>
+
+namespace host::cli::svg {
+
+constexpr std::size_t kNone = std::string::npos;
+
+// SVG 2 whitespace: space, tab, line feed, carriage return, form feed.
+[[nodiscard]] bool isSpace(char c);
+
+// Reads an SVG number (sign, digits with an optional point, optional
+// exponent) at text[i]. On success sets `value`, moves `i` past it and
+// answers true; else leaves `i` and answers false. A number beyond the range
+// of a double reads as infinite.
+[[nodiscard]] bool readNumber(const std::string& text, std::size_t& i, double& value);
+
+// Where path data goes wrong, as byte offsets (kNone: nowhere).
+struct PathDataCheck {
+    std::size_t badAt = kNone;         // the first bad token; the size for an early end
+    std::size_t outOfRangeAt = kNone;  // the first number beyond a double, before badAt
+    std::size_t groupAt = kNone;       // the start of the argument group asked for
+};
+
+// Scans path data by SVG's grammar. Argument groups are counted from 0 in
+// the order a path parser reports them: each moveto pair, each further
+// pair after it, each group of every drawing command, each closepath.
+[[nodiscard]] PathDataCheck checkPathData(const std::string& data, std::size_t group = kNone);
+
+// The 1-based character position of byte offset `at` of UTF-8 text.
+[[nodiscard]] std::size_t characterPosition(const std::string& text, std::size_t at);
+
+// The text around byte offset `at`, cut to about 60 characters with "..."
+// where it is cut; the whole text when it is short.
+[[nodiscard]] std::string excerpt(const std::string& text, std::size_t at);
+
+// A transform list: matrix, translate, scale, rotate, skewX, skewY, in
+// order, each applied inside the ones before it. False when it does not
+// parse or holds a number that is not finite.
+[[nodiscard]] bool parseTransformList(const std::string& text, Affine2& out);
+
+// How a viewBox fits its viewport.
+struct AspectRatio {
+    int alignX = 1;  // 0 min, 1 mid, 2 max; -1 with alignY -1 for "none"
+    int alignY = 1;
+    bool slice = false;
+};
+
+// preserveAspectRatio's value; false (and `out` unchanged) when invalid.
+[[nodiscard]] bool parseAspectRatio(const std::string& text, AspectRatio& out);
+
+struct ViewBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// Four numbers; false when they do not parse or are not finite.
+[[nodiscard]] bool parseViewBox(const std::string& text, ViewBox& out);
+
+// A length in px or without unit; false for any other unit or text.
+[[nodiscard]] bool parsePixels(const std::string& text, double& px);
+
+// The map of a viewBox into the viewport (x, y, width, height) as SVG fits
+// it by preserveAspectRatio. The box must have a positive width and height.
+[[nodiscard]] Affine2 viewBoxTransform(const ViewBox& box, const AspectRatio& aspect, double x,
+                                       double y, double width, double height);
+
+}  // namespace host::cli::svg
