@@ -69,7 +69,7 @@ std::vector<PathCase> cases() {
         const gluvane::Vec2 d{960, 540};
         return cubicPoints(p0 + d, c1 + d, c2 + d, p3 + d);
     };
-    const PF_LRect near{880, 460, 1040, 620};
+    const PF_LRect near{920, 500, 1000, 580};
     std::vector<gluvane::Vec2> a = far({0, 0}, {0, -4.4e96}, {0, 0}, {33, 2.2e35});
     std::vector<gluvane::Vec2> a2 = far({33, 2.2e35}, {1.5e73, 0}, {0, 0}, {0, 0});
     a.insert(a.end(), a2.begin() + 1, a2.end());
@@ -79,7 +79,7 @@ std::vector<PathCase> cases() {
     std::vector<gluvane::Vec2> g = cubicPoints({0, 0}, {0, -4.4e96}, {0, 0}, {33, 2.2e35});
     std::vector<gluvane::Vec2> g2 = cubicPoints({33, 2.2e35}, {1.5e73, 0}, {0, 0}, {0, 0});
     g.insert(g.end(), g2.begin() + 1, g2.end());
-    out.push_back({"far 4.4e96 as given", g, false, {-48, -48, 48, 48}, 0.0});
+    out.push_back({"far 4.4e96 as given", g, false, {-32, -32, 32, 32}, 0.0});
     std::vector<gluvane::Vec2> b = far({0, 0}, {0, -4e20}, {0, 0}, {33, 2e10});
     std::vector<gluvane::Vec2> b2 = far({33, 2e10}, {1.5e15, 0}, {0, 0}, {0, 0});
     b.insert(b.end(), b2.begin() + 1, b2.end());
@@ -87,7 +87,7 @@ std::vector<PathCase> cases() {
     out.push_back({"far 1e154",
                    far({10, 10}, {10, 1e154}, {20, -1e154}, {11, 20}),
                    false,
-                   {900, 480, 1060, 620},
+                   {930, 515, 1010, 595},
                    0.0});
     return out;
 }
