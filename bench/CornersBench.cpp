@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -59,18 +60,76 @@ const Pixels& wavePixels() {
     return px;
 }
 
-void BM_MitreAt(benchmark::State& state) {
-    const Pixels& px = pixels();
+// mitreAt for each sample in turn, with the half width, softening and tuck.
+void runMitreAt(benchmark::State& state, const Polyline& line, const std::vector<Sample>& samples,
+                double halfWidth, double soften, double tuck) {
     size_t i = 0;
     for (auto _ : state) {
-        const Sample& s = px.samples[i];
+        const Sample& s = samples[i];
         benchmark::DoNotOptimize(
-            mitreAt(px.line, s.seg, s.u * px.line.length, s.d, 12.0, 0.317, 1.303));
-        if (++i == px.samples.size())
+            mitreAt(line, s.seg, s.u * line.length, s.d, halfWidth, soften, tuck));
+        if (++i == samples.size())
             i = 0;
     }
 }
+
+void BM_MitreAt(benchmark::State& state) {
+    runMitreAt(state, pixels().line, pixels().samples, 12.0, 0.317, 1.303);
+}
 BENCHMARK(BM_MitreAt);
+
+// The default tape (half width 100, tuck 100 %) on paths dense in joints:
+// arg 0, a hand-drawn stroke of 2,000 jittered points across a 1920 x 1080
+// frame; arg 1, a zig-zag of 100,000 segments in that frame; arg 2, a curve
+// whose arc positions stop telling pixels apart (control points 4.4e96
+// pixels away). Pixels on a lattice over the frame, each with its sample.
+struct DensePixels {
+    Polyline line;
+    SegmentGrid grid;
+    std::vector<Sample> samples;
+    explicit DensePixels(int which) {
+        std::vector<Vec2> pts;
+        if (which == 0) {
+            uint64_t state = 7;
+            auto jitter = [&state]() {
+                state = state * 6364136223846793005u + 1442695040888963407u;
+                return static_cast<double>(state >> 11) * (6.0 / 9007199254740992.0) - 3.0;
+            };
+            for (int i = 0; i < 2000; ++i) {
+                const double t = i / 1999.0;
+                pts.push_back({1920.0 * (0.08 + 0.84 * t) + 76.8 * std::sin(t * 23.0) + jitter(),
+                               1080.0 * (0.5 + 0.3 * std::sin(t * 9.5)) + jitter()});
+            }
+        } else if (which == 1) {
+            for (int i = 0; i <= 100000; ++i)
+                pts.push_back({160.0 + 1600.0 * i / 100000.0, (i % 2) ? 840.0 : 240.0});
+        } else {
+            pts.push_back({960, 540});
+            flattenCubic({960, 540}, {960, -4.4e96}, {960, 540}, {993, 2.2e35}, 0.25, pts);
+            flattenCubic({993, 2.2e35}, {1.5e73, 540}, {960, 540}, {960, 540}, 0.25, pts);
+        }
+        line = buildPolyline(pts, false);
+        GridCorners corners;
+        corners.halfWidth = 100.0;
+        corners.capBlendStart = 409.2;
+        corners.capBlendEnd = 410.2;
+        grid.buildWindow(line, 210.4, corners, {0, 0}, {1920, 1080});
+        for (int y = 0; y < 1080; y += 9)
+            for (int x = 0; x < 1920; x += 9) {
+                const Sample s = grid.sample(x + 0.5, y + 0.5);
+                if (s.valid)
+                    samples.push_back(s);
+            }
+    }
+};
+
+void BM_MitreAtDense(benchmark::State& state) {
+    static const DensePixels paths[3] = {DensePixels(0), DensePixels(1), DensePixels(2)};
+    const DensePixels& px = paths[state.range(0)];
+    runMitreAt(state, px.line, px.samples, 100.0, 0.0, 1.0);
+    state.counters["samples"] = static_cast<double>(px.samples.size());
+}
+BENCHMARK(BM_MitreAtDense)->DenseRange(0, 2);
 
 void runCornerFoldMark(benchmark::State& state, const Pixels& px) {
     size_t i = 0;

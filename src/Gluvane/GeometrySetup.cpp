@@ -28,6 +28,22 @@ bool GridHolds(const SegmentGrid& grid) {
            grid.cellCount() > 0;
 }
 
+// The grid over the points that the output's pixels ask: their centres and,
+// with a drop shadow, the same moved back by the shadow offset.
+void BuildGridOverOutput(BandContext& ctx, double reach, const GridCorners& corners,
+                         OutputSize output) {
+    const Vec2 lo = ctx.outputOrigin + Vec2{0.5, 0.5};
+    const Vec2 hi = ctx.outputOrigin + Vec2{static_cast<double>(output.width) - 0.5,
+                                            static_cast<double>(output.height) - 0.5};
+    Vec2 askLo = lo, askHi = hi;
+    if (ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0) {
+        const Vec2 back = Vec2{0.0, 0.0} - ctx.shadowOffset;
+        askLo = {std::min(lo.x, lo.x + back.x), std::min(lo.y, lo.y + back.y)};
+        askHi = {std::max(hi.x, hi.x + back.x), std::max(hi.y, hi.y + back.y)};
+    }
+    ctx.grid.buildWindow(ctx.polyline, reach, corners, askLo, askHi);
+}
+
 // Reach ----------------------------------------------------------------------
 // How far from the centre line a pixel may get anything from the tape.
 
@@ -152,7 +168,8 @@ void SnapToStrips(BandContext& ctx, double from, double to) {
 
 }  // namespace
 
-void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed) {
+void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool closed,
+                   const OutputSize* output) {
     // Polyline
     ctx.polyline = buildPolyline(points, closed);
     if (ctx.polyline.points.size() < 2 || !(ctx.polyline.length > 0.0) ||
@@ -224,7 +241,11 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
     corners.innerRadius = std::max(0.0, ctx.cornerRadius * hw * 0.9);
     // The query reaches at least as far as the band draws; the corner blend
     // keeps to the distance field's own reach
-    ctx.grid.build(ctx.polyline, std::max(reach, DrawnReach(ctx)), corners);
+    const double gridReach = std::max(reach, DrawnReach(ctx));
+    if (output)
+        BuildGridOverOutput(ctx, gridReach, corners, *output);
+    else
+        ctx.grid.build(ctx.polyline, gridReach, corners);
 
     // Validity
     ctx.valid = GridHolds(ctx.grid);

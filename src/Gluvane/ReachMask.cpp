@@ -68,7 +68,7 @@ struct GridReach {
 GridReach GridReachOf(const BandContext& ctx) {
     GridReach g;
     const SegmentGrid& grid = ctx.grid;
-    if (!grid.line() || grid.entryCount() == 0)
+    if (!grid.line() || grid.cellCount() == 0)
         return g;
     g.any = true;
     g.reach = grid.reach();

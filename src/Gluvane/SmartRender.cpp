@@ -136,8 +136,9 @@ PF_Err RenderFrame(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
     SetupRenderContext(ctx, *in_data, defs, *outputWorld, *extra);
     {
         PathPoints path;
+        const OutputSize output{outputWorld->width, outputWorld->height};
         if (AcquirePath(*in_data, t, defs, path))
-            SetupGeometry(ctx, path.points, path.closed);
+            SetupGeometry(ctx, path.points, path.closed, &output);
     }
 
     // Pixel format of the output, and of the artwork when there is one

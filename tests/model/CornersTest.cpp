@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -113,6 +114,67 @@ TEST(MitreAt, ExactMitreLineAndWalkLimit) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(mitreAt(pl, c.seg, c.s, c.v, 3.0, 1.0, 1.0), c.want, 1e-12) << c.name;
+}
+
+// The walk as the corner geometry lays it out: every joint whose arc
+// distance is within 4 half widths plus the tuck length, nearest first.
+double mitreWalkToR(const Polyline& line, int32_t seg, double s, double v, double hw, double soften,
+                    double widthFactor) {
+    const double W = std::max(widthFactor, 0.01) * hw;
+    const double R = 4.0 * hw + W;
+    const size_t nseg = line.segs.size(), k0 = static_cast<size_t>(seg);
+    auto add = [&](size_t k, double m) {
+        const double f = line.segs[k].foldAcc - line.segs[k - 1].foldAcc;
+        const double o = m / W;
+        if (!(std::abs(o) < 1.0))
+            return 0.0;
+        const double fall = (1.0 - o * o) * (1.0 - o * o);
+        return f * (m < 0.0 ? -0.5 : 0.5) * fall *
+               (1.0 - turnRamp(std::abs(2.0 * pm::atan(f / 2.0))) * (1.0 - soften));
+    };
+    double sum = 0.0;
+    for (size_t k = k0; k >= 1; --k) {
+        const double a = s - line.points[k].s;
+        if (a > R)
+            break;
+        const double f = line.segs[k].foldAcc - line.segs[k - 1].foldAcc;
+        sum += add(k, a - 0.5 * v * f);
+    }
+    for (size_t k = k0 + 1; k < nseg; ++k) {
+        const double a = s - line.points[k].s;
+        if (a < -R)
+            break;
+        const double f = line.segs[k].foldAcc - line.segs[k - 1].foldAcc;
+        sum += add(k, a + 0.5 * v * f);
+    }
+    return sum;
+}
+
+TEST(MitreAt, EndsItsWalksWhereJointsFallSilentWithTheSameBits) {
+    // A dense, shaky stroke: hundreds of sharp joints within the walk's
+    // reach; the walk ends where the joints' mitre lines lie beyond the
+    // tuck, and the sum keeps every bit
+    Rng rng(3);
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back(
+            {i * 0.8 + rng.range(-2.0, 2.0), 300.0 * std::sin(i * 0.004) + rng.range(-2.0, 2.0)});
+    const Polyline pl = buildPolyline(pts, false);
+    int differ = 0, nonzero = 0;
+    for (int q = 0; q < 20000; ++q) {
+        const int32_t seg = rng.integer(0, static_cast<int32_t>(pl.segs.size()) - 1);
+        const double s =
+            pl.points[static_cast<size_t>(seg)].s + rng.range(-5.0, 5.0 + 1.0 * (q % 3));
+        const double v = rng.range(-120.0, 120.0);
+        const double hw = rng.pick({100.0, 3.0}, 1.0, 150.0);
+        const double soften = rng.range(0.0, 1.0), width = rng.pick({0.0, 1.0}, 0.0, 2.0);
+        const double got = mitreAt(pl, seg, s, v, hw, soften, width);
+        const double want = mitreWalkToR(pl, seg, s, v, hw, soften, width);
+        differ += std::memcmp(&got, &want, sizeof got) != 0 ? 1 : 0;
+        nonzero += got != 0.0 ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(nonzero, 10000);
 }
 
 TEST(MitreAt, ZeroWhereNothingToCorrect) {

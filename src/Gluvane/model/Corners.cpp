@@ -34,6 +34,10 @@ inline double mitreContribution(double f, double m, double W, double soften) {
     return f * sigma * fall * (1.0 - turnRamp(foldTurn(f)) * (1.0 - soften));
 }
 
+// Path length from which arc positions no longer resolve a pixel (their
+// rounding exceeds a ten-thousandth of one).
+constexpr double kResolvedLength = 1e12;
+
 // Clamp to 0..1 that sends NaN to 0.
 inline double clamp01(double x) {
     return x > 1.0 ? 1.0 : (x > 0.0 ? x : 0.0);
@@ -99,22 +103,39 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
     const double R = 4.0 * halfWidth + W;
     double sum = 0.0;
 
+    // A joint adds nothing once its mitre line lies W or more from the
+    // pixel: |m| >= |a| - |v f| / 2 with |f| <= 8, and |a| only grows along
+    // each walk, so each walk ends there (or at R, whichever comes first)
+    const double silent = W * (1.0 + 1e-9) + 4.0001 * std::abs(v) + 1e-9 * std::abs(s);
+    const double stop = std::min(R, silent);
+    // On a path too long for its arc positions to tell pixels apart, each
+    // walk also ends R pixels of the path's own length away
+    const bool unresolved = !(line.length < kResolvedLength);
+
     // Joints behind the pixel's segment, nearest first
+    double walked = 0.0;
     for (size_t k = k0; k >= 1; --k) {
         double a = s - line.points[k].s;
-        if (a > R)
+        if (a > stop)
+            break;
+        if (unresolved && walked > R)
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a - 0.5 * v * f, W, soften);
+        walked += len(line.points[k].pos - line.points[k - 1].pos);
     }
 
     // Joints ahead, up to the last interior point
+    walked = 0.0;
     for (size_t k = k0 + 1; k < nseg; ++k) {
         double a = s - line.points[k].s;
-        if (a < -R)
+        if (a < -stop)
+            break;
+        if (unresolved && walked > R)
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a + 0.5 * v * f, W, soften);
+        walked += len(line.points[k + 1].pos - line.points[k].pos);
     }
     return sum;
 }
