@@ -83,7 +83,7 @@ struct LayerSize {
     bool given = false;  // asked for: the file's own size is not used
 };
 
-// The <path> that `spec` names: FILE takes the first rendered <path> of the
+// The <path> that `fileAndId` names: FILE takes the first rendered <path> of the
 // file (gzip-compressed or not), FILE#ID the element with that id. It is
 // read in the file's user space and mapped into the layer through its own
 // and its ancestors' transforms and the root's viewBox. A layer size that
@@ -91,7 +91,7 @@ struct LayerSize {
 // unitless, else its viewBox size, else `size`. Throws std::invalid_argument
 // naming the file (and the element) when it cannot be read or has no such
 // path.
-[[nodiscard]] SvgPath readSvgPath(const std::string& spec, const LayerSize& size);
+[[nodiscard]] SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size);
 
 // The same for the text of an SVG file called `name` (not compressed); an
 // empty `id` takes the first rendered <path>.

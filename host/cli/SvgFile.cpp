@@ -381,16 +381,16 @@ SvgPath readSvgText(std::string text, const std::string& name, const std::string
     return Reader(text, name).read(id, size);
 }
 
-SvgPath readSvgPath(const std::string& spec, const LayerSize& size) {
+SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size) {
     // FILE#ID, unless the whole of it names a file
-    std::string file = spec, id;
+    std::string file = fileAndId, id;
     struct stat st {};
-    const std::size_t hash = spec.rfind('#');
-    if (hash != std::string::npos && stat(spec.c_str(), &st) != 0) {
-        file = spec.substr(0, hash);
-        id = spec.substr(hash + 1);
+    const std::size_t hash = fileAndId.rfind('#');
+    if (hash != std::string::npos && stat(fileAndId.c_str(), &st) != 0) {
+        file = fileAndId.substr(0, hash);
+        id = fileAndId.substr(hash + 1);
         if (id.empty())
-            fail("bad --svg '" + spec + "': give FILE or FILE#ID");
+            fail("bad --svg '" + fileAndId + "': give FILE or FILE#ID");
     }
     return readSvgText(readAll(file), file, id, size);
 }

@@ -249,7 +249,7 @@ TEST(SvgFile, FilesByIdAndCompressed) {
     EXPECT_EQ(readSvgPath(dir.file("b#c.svg"), {}).data, "M 1 1 L 2 2");
 
     const struct {
-        std::string spec;
+        std::string fileAndId;
         std::string message;
     } bad[] = {
         {dir.file("none.svg"), "cannot read SVG file " + dir.file("none.svg") + ": "},
@@ -259,8 +259,8 @@ TEST(SvgFile, FilesByIdAndCompressed) {
     };
     for (const auto& c : bad) {
         try {
-            (void)readSvgPath(c.spec, {});
-            ADD_FAILURE() << "accepted " << c.spec;
+            (void)readSvgPath(c.fileAndId, {});
+            ADD_FAILURE() << "accepted " << c.fileAndId;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
