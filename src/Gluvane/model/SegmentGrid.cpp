@@ -88,51 +88,23 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
 
 void SegmentGrid::fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
     const Polyline& line = *line_;
-    const size_t nseg = segmentCount(line);
     const Layout layout{origin_, cell_, nx_, ny_};
     litC0_ = c0;
     litR0_ = r0;
     litNx_ = c1 - c0 + 1;
     litNy_ = r1 - r0 + 1;
     const size_t nx = static_cast<size_t>(litNx_);
-    // The cells of segment i's box within the filled rectangle, relative to it
-    auto within = [&](size_t i, CellBox& b) {
-        b = layout.boxOf(line, i);
+    // Each segment in the filled cells that its end points' box touches
+    auto within = [&](size_t i) {
+        // Its cells within the filled rectangle, relative to it
+        CellBox b = layout.boxOf(line, i);
         b.c0 = std::max(b.c0, c0) - c0;
         b.c1 = std::min(b.c1, c1) - c0;
         b.r0 = std::max(b.r0, r0) - r0;
         b.r1 = std::min(b.r1, r1) - r0;
-        return b.c0 <= b.c1 && b.r0 <= b.r1;
+        return b;
     };
-
-    // Count each cell's entries, then turn the counts into start offsets
-    cellStart_.assign(nx * static_cast<size_t>(litNy_) + 1, 0u);
-    CellBox b{};
-    for (size_t i = 0; i < nseg; ++i) {
-        if (!within(i, b))
-            continue;
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                ++cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
-    }
-    for (size_t k = 1; k < cellStart_.size(); ++k)
-        cellStart_[k] += cellStart_[k - 1];
-
-    // Enter each segment, in ascending order, into every cell that its end
-    // points' box touches; the starts serve as write cursors and end up one
-    // cell ahead
-    entries_.resize(cellStart_.back());
-    for (size_t i = 0; i < nseg; ++i) {
-        if (!within(i, b))
-            continue;
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                entries_[cellStart_[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
-                    static_cast<int32_t>(i);
-    }
-    for (size_t k = cellStart_.size() - 1; k > 0; --k)
-        cellStart_[k] = cellStart_[k - 1];
-    cellStart_[0] = 0u;
+    fillCells(cellStart_, entries_, nx, static_cast<size_t>(litNy_), segmentCount(line), within);
 
     // Visits of each cell's 3 x 3 scan, for the choice of the literal scan
     blockVisits_.assign(nx * static_cast<size_t>(litNy_), 0u);

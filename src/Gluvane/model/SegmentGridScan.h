@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gluvane {
 namespace gridscan {
@@ -47,6 +48,9 @@ struct CellBox {
     }
 };
 
+// The box of no cells.
+constexpr CellBox kNoCells{0, -1, 0, -1};
+
 // The layout of a grid under construction.
 struct Layout {
     Vec2 origin;
@@ -80,6 +84,39 @@ struct Layout {
         return true;
     }
 };
+
+// Lists items 0 .. count - 1 in the cells of a grid of nx by ny cells: item
+// i, in ascending order, in every cell of cellsOf(i) (columns and rows of
+// the grid; kNoCells for none). Cell k = row * nx + col then lists
+// items[starts[k] .. starts[k + 1]).
+template <typename CellsOf>
+void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx, size_t ny,
+               size_t count, const CellsOf& cellsOf) {
+    // Count each cell's entries, then turn the counts into start offsets
+    starts.assign(nx * ny + 1, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        const CellBox b = cellsOf(i);
+        for (int32_t r = b.r0; r <= b.r1; ++r)
+            for (int32_t c = b.c0; c <= b.c1; ++c)
+                ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
+    }
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
+
+    // Enter each item into its cells; the starts serve as write cursors and
+    // end up one cell ahead
+    items.resize(starts.back());
+    for (size_t i = 0; i < count; ++i) {
+        const CellBox b = cellsOf(i);
+        for (int32_t r = b.r0; r <= b.r1; ++r)
+            for (int32_t c = b.c0; c <= b.c1; ++c)
+                items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
+                    static_cast<int32_t>(i);
+    }
+    for (size_t k = starts.size() - 1; k > 0; --k)
+        starts[k] = starts[k - 1];
+    starts[0] = 0u;
+}
 
 // One visit of segment k by the scan: its squared shaped distance, whether
 // it holds p in its wedge, its parameter and its side.

@@ -362,37 +362,9 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
     const size_t nx = static_cast<size_t>(ixNx_);
     const size_t ncell = static_cast<size_t>(ixNx_) * static_cast<size_t>(ixNy_);
 
-    // Plain lists, then spike lists: count, offsets, fill
-    auto fill = [&](std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t count,
-                    auto&& boxOf, auto&& keep) {
-        starts.assign(ncell + 1, 0u);
-        for (size_t i = 0; i < count; ++i) {
-            if (!keep(i))
-                continue;
-            const CellBox b = boxOf(i);
-            for (int32_t r = b.r0; r <= b.r1; ++r)
-                for (int32_t c = b.c0; c <= b.c1; ++c)
-                    ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
-        }
-        for (size_t k = 1; k < starts.size(); ++k)
-            starts[k] += starts[k - 1];
-        items.resize(starts.back());
-        for (size_t i = 0; i < count; ++i) {
-            if (!keep(i))
-                continue;
-            const CellBox b = boxOf(i);
-            for (int32_t r = b.r0; r <= b.r1; ++r)
-                for (int32_t c = b.c0; c <= b.c1; ++c)
-                    items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
-                        static_cast<int32_t>(i);
-        }
-        for (size_t k = starts.size() - 1; k > 0; --k)
-            starts[k] = starts[k - 1];
-        starts[0] = 0u;
-    };
-    fill(
-        ixStart_, ixEntries_, nseg, [&](size_t i) { return l.boxOf(pl, i); },
-        [&](size_t i) { return listed(i); });
+    // Plain lists of the listed segments, then lists of the spikes
+    fillCells(ixStart_, ixEntries_, nx, static_cast<size_t>(ixNy_), nseg,
+              [&](size_t i) { return listed(i) ? l.boxOf(pl, i) : kNoCells; });
     // Each cell's content: the part of its listed segments' boxes within it
     ixContent_.assign(ncell * 4, 0.0f);
     for (size_t ci = 0; ci < ncell; ++ci) {
@@ -438,10 +410,8 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
         box[2] = above(hx);
         box[3] = above(hy);
     }
-    fill(
-        spikeStart_, spikeEntries_, spikes_.size(),
-        [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); },
-        [](size_t) { return true; });
+    fillCells(spikeStart_, spikeEntries_, nx, static_cast<size_t>(ixNy_), spikes_.size(),
+              [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); });
 }
 
 SegmentGrid::IndexStats SegmentGrid::indexStats() const {
