@@ -159,13 +159,6 @@ CellSegments SegmentGrid::segmentsIn(int32_t col, int32_t row) const {
 
 // Literal scan ---------------------------------------------------------------
 
-bool SegmentGrid::inWindow(double x, double y) const {
-    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) || nx_ == 0)
-        return false;
-    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
-           y <= line_->bboxMax.y + reach_;
-}
-
 bool SegmentGrid::filled(int32_t cx, int32_t cy) const {
     // The block's cells that lie in the grid are all filled
     return std::max(cx - 1, 0) >= litC0_ && std::min(cx + 1, nx_ - 1) < litC0_ + litNx_ &&

@@ -133,10 +133,13 @@ private:
         double across = 0.0;
         int32_t seg = 0;
     };
-    // Whether point q lies in spike sp, no farther across than `across`.
-    [[nodiscard]] static bool inSpike(const Spike& sp, Vec2 q, double across);
+    // Whether point q lies in spike sp, no farther across than `across`
+    // (inline, for the query's loop; defined in SegmentGridSearch.cpp).
+    [[nodiscard]] static inline bool inSpike(const Spike& sp, Vec2 q, double across);
 
-    [[nodiscard]] bool inWindow(double x, double y) const;
+    // Whether (x, y) lies in the layout grid's window (inline, for both
+    // queries; defined in SegmentGridScan.h).
+    [[nodiscard]] inline bool inWindow(double x, double y) const;
     // Lays out the layout grid (origin, cell, nx, ny) without filling it;
     // false when there is nothing to index.
     bool layOut(const Polyline& line, double reach, const GridCorners& corners);

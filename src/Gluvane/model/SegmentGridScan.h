@@ -1,6 +1,7 @@
 // SegmentGridScan: the pieces that the layout grid's literal scan and the
-// search index's outward query share: cell arithmetic, the visit of one
-// segment, the fold of visits and the sample of a finished fold.
+// search index's outward query share: cell arithmetic, the count-then-fill
+// of cell lists, the visit of one segment, the fold of visits, the sample of
+// a finished fold and the window test.
 #pragma once
 
 #include "Gluvane/model/SegmentGrid.h"
@@ -274,4 +275,13 @@ inline Sample finishScan(const Polyline& pl, const GridCorners& corners, const S
 }
 
 }  // namespace gridscan
+
+// Whether (x, y) lies in the layout grid's window, which holds every answer.
+inline bool SegmentGrid::inWindow(double x, double y) const {
+    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) || nx_ == 0)
+        return false;
+    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
+           y <= line_->bboxMax.y + reach_;
+}
+
 }  // namespace gluvane

@@ -160,7 +160,7 @@ inline ClipPoly clipBy(const ClipPoly& in, Vec2 nrm, double c) {
 
 // Whether point q lies in spike sp (with the slack built into it) no farther
 // across than `across`.
-bool SegmentGrid::inSpike(const Spike& sp, Vec2 q, double across) {
+inline bool SegmentGrid::inSpike(const Spike& sp, Vec2 q, double across) {
     const Vec2 rel = q - sp.end;
     const double b = std::abs(cross(sp.out, rel));
     if (b > sp.across || b > across)
