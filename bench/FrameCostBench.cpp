@@ -6,6 +6,7 @@
 // frame). Each reports ms per frame and the covered pixels.
 
 #include "CostPaths.h"
+#include "FrameLoop.h"
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 #include "host/Host.h"
@@ -16,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+using gluvane_bench::coveredPixels;
+using gluvane_bench::timeFrames;
 
 constexpr A_long kWidth = 1920;
 constexpr A_long kHeight = 1080;
@@ -66,23 +70,9 @@ void BM_FrameCost(benchmark::State& state) {
     host::Host& h = costHost(state.range(0));
     state.SetLabel(kPathNames[state.range(0)]);
     int64_t covered = 0;
-    host::FrameResult last;  // its worlds are rendered into again
-    for (auto _ : state) {
-        host::FrameResult frame = host::renderFrame(h, request, &last);
-        if (!frame.ok()) {
-            state.SkipWithError("the frame failed");
-            return;
-        }
-        benchmark::DoNotOptimize(frame.output.get());
-        state.PauseTiming();
-        covered = 0;
-        const host::World& w = *frame.output;
-        for (A_long y = 0; y < w.height(); ++y)
-            for (A_long x = 0; x < w.width(); ++x)
-                covered += w.at<PF_PixelFloat>(x, y).alpha > 0.0f ? 1 : 0;
-        last = std::move(frame);
-        state.ResumeTiming();
-    }
+    if (!timeFrames(state, h, request,
+                    [&](const host::World& w) { covered = coveredPixels<PF_PixelFloat>(w); }))
+        return;
     state.counters["covered_px"] = static_cast<double>(covered);
 }
 BENCHMARK(BM_FrameCost)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,7 @@
 // reports ms per frame, covered pixels and time per covered pixel, or time
 // per pixel beyond the tape's reach.
 
+#include "FrameLoop.h"
 #include "Gluvane/SmartRender.h"
 #include "TapeScene.h"
 #include "host/Frame.h"
@@ -23,20 +24,14 @@
 
 namespace {
 
+using gluvane_bench::coveredPixels;
+using gluvane_bench::timeFrames;
 using gluvane_test::paperTape;
 using gluvane_test::renderContext;
 
 host::Host& benchHost() {
     static host::Host h(GLUVANE_PLUGIN_PATH);
     return h;
-}
-
-int64_t coveredPixels(const host::World& w) {
-    int64_t n = 0;
-    for (A_long y = 0; y < w.height(); ++y)
-        for (A_long x = 0; x < w.width(); ++x)
-            n += w.at<PF_PixelFloat>(x, y).alpha > 0.0f ? 1 : 0;
-    return n;
 }
 
 // Writes a float world over mid-grey as a binary PPM (for looking at it).
@@ -67,7 +62,7 @@ void BM_FloatFrame(benchmark::State& state) {
             renderContext(benchHost(), *ctx, host::Depth::Float32, {0, 0, 1920, 1080}, threads);
         benchmark::DoNotOptimize(w.get());
         state.PauseTiming();
-        covered = coveredPixels(*w);
+        covered = coveredPixels<PF_PixelFloat>(*w);
         if (const char* path = std::getenv("GLUVANE_RENDER_PPM"))
             writePpm(*w, path);
         state.ResumeTiming();
@@ -117,15 +112,6 @@ host::Host& frameHost(int material) {
     return *h;
 }
 
-template <typename Pixel>
-int64_t coveredPixelsOf(const host::World& w) {
-    int64_t n = 0;
-    for (A_long y = 0; y < w.height(); ++y)
-        for (A_long x = 0; x < w.width(); ++x)
-            n += w.at<Pixel>(x, y).alpha > 0 ? 1 : 0;
-    return n;
-}
-
 // One whole frame through the host's pre-render and render commands; args:
 // material (1 paper, 2 plastic, 3 duct), depth in bits (8 or 32), threads
 // (0: every core).
@@ -136,22 +122,12 @@ void BM_HostFrame(benchmark::State& state) {
     request.threads = static_cast<unsigned>(state.range(2));
     host::Host& h = frameHost(static_cast<int>(state.range(0)));
     int64_t covered = 0;
-    host::FrameResult last;  // its worlds are rendered into again
-    for (auto _ : state) {
-        host::FrameResult frame = host::renderFrame(h, request, &last);
-        if (!frame.ok()) {
-            state.SkipWithError("the frame failed");
-            return;
-        }
-        benchmark::DoNotOptimize(frame.output.get());
-        state.PauseTiming();
-        covered = eightBit ? coveredPixelsOf<PF_Pixel>(*frame.output)
-                           : coveredPixelsOf<PF_PixelFloat>(*frame.output);
-        if (const char* path = std::getenv("GLUVANE_FRAME_PPM"); path && !eightBit)
-            writePpm(*frame.output, path);
-        last = std::move(frame);
-        state.ResumeTiming();
-    }
+    if (!timeFrames(state, h, request, [&](const host::World& w) {
+            covered = eightBit ? coveredPixels<PF_Pixel>(w) : coveredPixels<PF_PixelFloat>(w);
+            if (const char* path = std::getenv("GLUVANE_FRAME_PPM"); path && !eightBit)
+                writePpm(w, path);
+        }))
+        return;
     state.counters["covered_px"] = static_cast<double>(covered);
     state.counters["per_covered_px"] = benchmark::Counter(
         static_cast<double>(covered),

@@ -7,10 +7,11 @@
 // point. The search index is a finer grid over only the region that the
 // queries of a render can reach; the query walks it from the point's cell
 // outward and reproduces the layout grid's answer bit for bit (see
-// SegmentGrid.cpp). `build` fills both over the whole path; `buildWindow`
-// fills them only over the points that will be asked: the search index
-// over their box grown by how far a segment can matter to them, the layout
-// cells of their 3 x 3 blocks when those cells are near the reach in size.
+// SegmentGridSearch.cpp). `build` fills both over the whole path;
+// `buildWindow` fills them only over the points that will be asked: the
+// search index over their box grown by how far a segment can matter to
+// them, the layout cells of their 3 x 3 blocks when those cells are near
+// the reach in size.
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
@@ -116,6 +117,7 @@ public:
     };
     [[nodiscard]] IndexStats indexStats() const;
 
+private:
     // The region beyond a sharp end of a segment where its in-wedge distance
     // (the line distance) can lie below its true distance and within reach;
     // `a` runs outward from the end along `out`, the region holds where
@@ -131,9 +133,13 @@ public:
         double across = 0.0;
         int32_t seg = 0;
     };
+    // Whether point q lies in spike sp, no farther across than `across`
+    // (inline, for the query's loop; defined in SegmentGridSearch.cpp).
+    [[nodiscard]] static inline bool inSpike(const Spike& sp, Vec2 q, double across);
 
-private:
-    [[nodiscard]] bool inWindow(double x, double y) const;
+    // Whether (x, y) lies in the layout grid's window (inline, for both
+    // queries; defined in SegmentGridScan.h).
+    [[nodiscard]] inline bool inWindow(double x, double y) const;
     // Lays out the layout grid (origin, cell, nx, ny) without filling it;
     // false when there is nothing to index.
     bool layOut(const Polyline& line, double reach, const GridCorners& corners);
