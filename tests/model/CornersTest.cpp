@@ -177,6 +177,40 @@ TEST(MitreAt, EndsItsWalksWhereJointsFallSilentWithTheSameBits) {
     EXPECT_GT(nonzero, 10000);
 }
 
+// A far point appended to a path makes it longer than its arc positions can
+// resolve at the far end; near the start they still resolve every pixel,
+// and the joints there are walked in full: the same bits as the walk to R,
+// whether the last point lies 1e11 or 1e13 px away.
+TEST(MitreAt, WalksInFullWhereArcPositionsResolve) {
+    const std::vector<Vec2> corners{{10.0, 60.0},
+                                    {75.56292278778564, 60.0},
+                                    {74.86777243981348, 12.060748725937962},
+                                    {18.948595863266945, 14.750465732200883},
+                                    {30.35504724003877, 73.82420314184687},
+                                    {-4.128753509125776, 12.817872583097937},
+                                    {70.57386383489577, 49.49849480734001}};
+    for (double far : {-1e11, -1e12, -1e13}) {
+        SCOPED_TRACE(far);
+        std::vector<Vec2> pts = corners;
+        pts.push_back({70.57386383489577, far});
+        const Polyline pl = buildPolyline(pts, false);
+        ASSERT_GE(pl.length, -far);
+        Rng rng(7);
+        int differ = 0, nonzero = 0;
+        for (int q = 0; q < 4000; ++q) {
+            const int32_t seg = rng.integer(0, 5);
+            const double s = pl.points[static_cast<size_t>(seg)].s + rng.range(-20.0, 80.0);
+            const double v = rng.range(-15.0, 15.0);
+            const double got = mitreAt(pl, seg, s, v, 10.0, 0.5, 1.0);
+            const double want = mitreWalkToR(pl, seg, s, v, 10.0, 0.5, 1.0);
+            differ += std::memcmp(&got, &want, sizeof got) != 0 ? 1 : 0;
+            nonzero += got != 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(nonzero, 1000);
+    }
+}
+
 TEST(MitreAt, ZeroWhereNothingToCorrect) {
     const Polyline closed = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
     const Polyline single = buildPolyline({{0, 0}, {10, 0}}, false);

@@ -34,9 +34,14 @@ inline double mitreContribution(double f, double m, double W, double soften) {
     return f * sigma * fall * (1.0 - turnRamp(foldTurn(f)) * (1.0 - soften));
 }
 
-// Path length from which arc positions no longer resolve a pixel (their
+// Arc position from which arc positions no longer resolve a pixel (their
 // rounding exceeds a ten-thousandth of one).
 constexpr double kResolvedLength = 1e12;
+
+// Whether the arc distance between positions s and sk is still resolved.
+inline bool resolved(double s, double sk) {
+    return std::max(std::abs(s), std::abs(sk)) < kResolvedLength;
+}
 
 // Clamp to 0..1 that sends NaN to 0.
 inline double clamp01(double x) {
@@ -108,9 +113,8 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
     // each walk, so each walk ends there (or at R, whichever comes first)
     const double silent = W * (1.0 + 1e-9) + 4.0001 * std::abs(v) + 1e-9 * std::abs(s);
     const double stop = std::min(R, silent);
-    // On a path too long for its arc positions to tell pixels apart, each
-    // walk also ends R pixels of the path's own length away
-    const bool unresolved = !(line.length < kResolvedLength);
+    // Where arc positions are too large to tell pixels apart, a walk also
+    // ends R pixels of the path's own length away
 
     // Joints behind the pixel's segment, nearest first
     double walked = 0.0;
@@ -118,7 +122,7 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
         double a = s - line.points[k].s;
         if (a > stop)
             break;
-        if (unresolved && walked > R)
+        if (walked > R && !resolved(s, line.points[k].s))
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a - 0.5 * v * f, W, soften);
@@ -131,7 +135,7 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
         double a = s - line.points[k].s;
         if (a < -stop)
             break;
-        if (unresolved && walked > R)
+        if (walked > R && !resolved(s, line.points[k].s))
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a + 0.5 * v * f, W, soften);
