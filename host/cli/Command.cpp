@@ -175,9 +175,9 @@ void parseExrValues(const std::string& text, Plan& plan) {
 // Paths --------------------------------------------------------------------
 
 PathData parsePath(const std::string& data, const Affine2& toLayer = Affine2{},
-                   const std::string& where = "") {
+                   const std::string& where = "", PathErrors errors = PathErrors::Refuse) {
     try {
-        return parsePathData(data, toLayer);
+        return parsePathData(data, toLayer, errors);
     } catch (const std::invalid_argument& e) {
         throw UsageError(where.empty() ? e.what() : where + ": " + e.what());
     }
@@ -228,8 +228,10 @@ void planSvg(const Options& o, Plan& plan, std::map<int, PathData>& keys) {
                          std::to_string(kMaxSide));
     job.width = svg.width;
     job.height = svg.height;
-    keys[0] = parsePath(svg.data, svg.toLayer, svg.where);
+    keys[0] = parsePath(svg.data, svg.toLayer, svg.where, PathErrors::DrawUpTo);
     plan.pathName = svg.element + " of " + svg.file;
+    if (!keys[0].warning.empty())
+        plan.warnings.push_back(svg.where + ": " + keys[0].warning);
 }
 
 void planPaths(const Options& o, Plan& plan) {

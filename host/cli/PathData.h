@@ -51,6 +51,14 @@ struct PathData {
     Subpath path;
     std::size_t subpaths = 0;  // subpaths in the data
     std::size_t drawn = 0;     // the index of `path` among them, from 0
+    // Where data read as an SVG file's goes wrong part way, or empty
+    std::string warning;
+};
+
+// What path data that goes wrong part way gives.
+enum class PathErrors {
+    Refuse,    // nothing: it is refused (data given on the command line)
+    DrawUpTo,  // as SVG renders a file's: the path up to its last whole command
 };
 
 // The path-data parsers: PathParser.cpp and SvgFile.cpp with 2Geom,
@@ -60,10 +68,13 @@ struct PathData {
 // Parses SVG path data (every command, absolute and relative; form feeds are
 // whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
 // become cubic segments. Throws std::invalid_argument, naming the character
-// where the data goes wrong, when it does not parse, holds no path, holds a
-// number or reaches a point beyond the range of a double, or when its drawn
-// subpath has more segments than the plug-in draws points.
-[[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{});
+// where the data goes wrong, when it does not parse (with DrawUpTo: before
+// its first drawing command; later, the data before is read and `warning`
+// says where), holds no path, holds a number or reaches a point beyond the
+// range of a double, or when its drawn subpath has more segments than the
+// plug-in draws points.
+[[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{},
+                                     PathErrors errors = PathErrors::Refuse);
 
 // A <path> of an SVG file, placed in the layer.
 struct SvgPath {

@@ -156,10 +156,12 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
         r.badAt = at;
         return r;
     };
+    // An argument group from `at` to i
     const auto mark = [&](std::size_t at) {
         if (group == wantGroup)
             r.groupAt = at;
         ++group;
+        r.goodEnd = i;
     };
     skipSpace(s, i);
     if (i == n)
@@ -173,10 +175,10 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
         if (args < 0)
             return fail(commandAt);
         ++i;
-        skipSpace(s, i);
-        if (args == 0) {
+        if (args == 0)
             mark(commandAt);
-        } else {
+        skipSpace(s, i);
+        if (args > 0) {
             const bool arc = args == 7;
             for (;;) {
                 const std::size_t groupStart = i;

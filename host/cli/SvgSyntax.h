@@ -28,6 +28,7 @@ struct PathDataCheck {
     std::size_t badAt = kNone;         // the first bad token; the size for an early end
     std::size_t outOfRangeAt = kNone;  // the first number beyond a double, before badAt
     std::size_t groupAt = kNone;       // the start of the argument group asked for
+    std::size_t goodEnd = 0;           // the end of the last whole argument group before badAt
 };
 
 // Scans path data by SVG's grammar. Argument groups are counted from 0 in
