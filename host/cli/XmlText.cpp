@@ -173,6 +173,7 @@ std::string toUtf8(std::string in, const std::string& file) {
 struct Entity {
     std::string value;      // the replacement text, its character references resolved
     bool external = false;  // SYSTEM or PUBLIC, parsed or not
+    bool plain = false;     // no reference, markup or quote in it
     bool active = false;    // being expanded
 };
 
@@ -555,10 +556,19 @@ private:
         }
         copyTo(in.pos);
         in.pos = in.copied = p + 1;
-        if (inputs_.size() == 1)
+        const bool top = inputs_.size() == 1;
+        if (top)
             expansions_.push_back({out_.size(), out_.size(),
                                    static_cast<std::size_t>(topReference_ - doc_.data()),
                                    static_cast<std::size_t>(in.pos - doc_.data())});
+        if (entity.plain) {
+            // Nothing in it to scan: its text as it is
+            out_ += entity.value;
+            addEntityBytes(entity.value.size());
+            if (top)
+                expansions_.back().end = out_.size();
+            return;
+        }
         entity.active = true;
         const char* text = entity.value.data();
         inputs_.push_back({text, text + entity.value.size(), text, text, &entity});
@@ -639,6 +649,7 @@ private:
             std::string literal;
             if (!c.quoted(&literal) || !resolveCharacterReferences(literal, entity.value))
                 return false;
+            entity.plain = entity.value.find_first_of("&<\"'") == std::string::npos;
         }
         c.space();
         if (!c.take(">"))

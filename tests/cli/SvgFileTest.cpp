@@ -629,9 +629,10 @@ TEST(SvgFile, MessagesCountTheFilesCharacters) {
                       std::to_string(f.before + 1));
 
     // After entities, as the file has them
-    const std::string doctype = "<!DOCTYPE svg [<!ENTITY e 'twenty-six characters long'>]>";
+    const std::string doctype =
+        "<!DOCTYPE svg [<!ENTITY e 'twenty-six characters long'><!ENTITY g '<g>&e;</g>'>]>";
     const std::string withEntities =
-        doctype + kOpen + "><title>&e;&e;</title>" + "<path d='M 1 1 L 2 2' d='x'/></svg>";
+        doctype + kOpen + "><title>&e;&e;</title>&g;<path d='M 1 1 L 2 2' d='x'/></svg>";
     EXPECT_NE(refusal(withEntities)
                   .find("at character " + std::to_string(withEntities.find("d='x'") + 1)),
               std::string::npos)
