@@ -361,36 +361,45 @@ private:
         std::size_t enter(const pugi::xml_node& node) {
             std::size_t n = 0;
             for (const pugi::xml_attribute& a : node.attributes()) {
-                const std::string_view name = a.name();
-                if (name == "xmlns" || (name.size() > 6 && name.rfind("xmlns:", 0) == 0)) {
-                    const std::string_view prefix = name.size() > 5 ? name.substr(6) : "";
-                    bound_[prefix].push_back(a.value());
-                    declared_.push_back(prefix);
-                    ++n;
-                }
+                const char* name = a.name();
+                if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':'))
+                    continue;
+                const std::string_view prefix = name[5] ? name + 6 : "";
+                std::vector<const char*>& uris = bound_[prefix];
+                uris.push_back(a.value());
+                declared_.push_back(&uris);
+                ++n;
             }
+            if (n > 0)
+                defaultIsSvg_ = isSvgPrefix("", true);
             return n;
         }
         void leave(std::size_t n) {
-            for (; n > 0; --n) {
-                bound_[declared_.back()].pop_back();
+            for (std::size_t k = 0; k < n; ++k) {
+                declared_.back()->pop_back();
                 declared_.pop_back();
             }
+            if (n > 0)
+                defaultIsSvg_ = isSvgPrefix("", true);
         }
         // An element without any declared namespace counts as SVG.
         bool isSvg(std::string_view name) const {
             const std::size_t colon = name.find(':');
-            const std::string_view prefix =
-                colon == std::string_view::npos ? "" : name.substr(0, colon);
-            const auto found = bound_.find(prefix);
-            if (found == bound_.end() || found->second.empty())
-                return colon == std::string_view::npos;
-            return std::strcmp(found->second.back(), kSvgNamespace) == 0;
+            return colon == std::string_view::npos ? defaultIsSvg_
+                                                   : isSvgPrefix(name.substr(0, colon), false);
         }
 
     private:
+        bool isSvgPrefix(std::string_view prefix, bool undeclared) const {
+            const auto found = bound_.find(prefix);
+            if (found == bound_.end() || found->second.empty())
+                return undeclared;
+            return std::strcmp(found->second.back(), kSvgNamespace) == 0;
+        }
+
         std::unordered_map<std::string_view, std::vector<const char*>> bound_;
-        std::vector<std::string_view> declared_;
+        std::vector<std::vector<const char*>*> declared_;
+        bool defaultIsSvg_ = true;
     };
 
     // Lists the elements in document order, each with its namespace and
@@ -435,25 +444,33 @@ private:
         }
     }
 
+    // Refuses an element with two attributes of one name: each name is
+    // compared with those before it, or, on an element of many, the names
+    // are sorted.
     void checkAttributes(const pugi::xml_node& node) {
         names_.clear();
-        for (const pugi::xml_attribute& a : node.attributes())
-            names_.push_back(a.name());
-        if (names_.size() < 2)
-            return;
-        std::sort(names_.begin(), names_.end());
-        const auto twice = std::adjacent_find(names_.begin(), names_.end());
-        if (twice == names_.end())
-            return;
-        // The second of them, where it stands
         const char* second = nullptr;
-        bool seen = false;
-        for (const pugi::xml_attribute& a : node.attributes())
-            if (*twice == a.name() && std::exchange(seen, true) && !second)
-                second = a.name();
-        fail("cannot read SVG file " + name_ + ": a second attribute '" + std::string(*twice) +
-             "' on one element at character " +
-             std::to_string(positionOf(static_cast<std::size_t>(second - prepared_.text.data()))));
+        for (const pugi::xml_attribute& a : node.attributes()) {
+            if (names_.size() < kFewAttributes)
+                for (const std::string_view before : names_)
+                    if (before == a.name())
+                        second = second ? second : a.name();
+            names_.push_back(a.name());
+        }
+        if (names_.size() > kFewAttributes && !second) {
+            std::sort(names_.begin(), names_.end());
+            const auto twice = std::adjacent_find(names_.begin(), names_.end());
+            bool seen = false;
+            for (const pugi::xml_attribute& a : node.attributes())
+                if (twice != names_.end() && *twice == a.name() && std::exchange(seen, true) &&
+                    !second)
+                    second = a.name();
+        }
+        if (second)
+            fail("cannot read SVG file " + name_ + ": a second attribute '" + second +
+                 "' on one element at character " +
+                 std::to_string(
+                     positionOf(static_cast<std::size_t>(second - prepared_.text.data()))));
     }
 
     std::string name_;
@@ -463,6 +480,7 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     bool idsListed_ = false;
     std::vector<std::string_view> names_;
+    static constexpr std::size_t kFewAttributes = 16;
 };
 
 // Rendering -----------------------------------------------------------------
