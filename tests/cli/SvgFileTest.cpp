@@ -659,6 +659,14 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         }() + "'>";
     laughs += "]>" + kOpen + "><title>&l12;</title><path d='M 0 0 L 1 1'/></svg>";
     const std::string manyElements = kOpen + ">" + repeated("<g/>", 4000000) + "</svg>";
+    // An element of many attributes, its second a3 last
+    std::string manyAttributes = kOpen + "><g";
+    for (int k = 0; k < 20; ++k)
+        manyAttributes += " a" + std::to_string(k) + "='1'";
+    manyAttributes += " a3='2'/></svg>";
+    const std::string secondA3 =
+        "cannot read SVG file t.svg: a second attribute 'a3' on one element at character " +
+        std::to_string(manyAttributes.rfind("a3") + 1);
     const struct {
         std::string text;
         std::string id;
@@ -689,6 +697,7 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         // Not well-formed, where the parser lets it through
         {kOpen + "><path d='M 0 0 L 1 1' d='M 2 2'/></svg>", "",
          "cannot read SVG file t.svg: a second attribute 'd' on one element at character 63"},
+        {manyAttributes, "", secondA3},
         {kOpen + "/><svg/>", "",
          "cannot read SVG file t.svg: a second root element at character 42"},
         {kOpen + "/> x", "", "cannot read SVG file t.svg: text after the root element"},
