@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const host::cli::SvgPath svg = host::cli::readSvgText(std::move(text), "f.svg", id, layer);
         if (svg.element.empty() || svg.where.empty())
             std::abort();
-        (void)host::cli::parsePathData(svg.data, svg.toLayer);
+        (void)host::cli::parsePathData(svg.data, svg.toLayer, host::cli::PathErrors::DrawUpTo);
     } catch (const std::invalid_argument&) {
     }
     return 0;

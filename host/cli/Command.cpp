@@ -175,9 +175,9 @@ void parseExrValues(const std::string& text, Plan& plan) {
 // Paths --------------------------------------------------------------------
 
 PathData parsePath(const std::string& data, const Affine2& toLayer = Affine2{},
-                   const std::string& where = "") {
+                   const std::string& where = "", PathErrors errors = PathErrors::Refuse) {
     try {
-        return parsePathData(data, toLayer);
+        return parsePathData(data, toLayer, errors);
     } catch (const std::invalid_argument& e) {
         throw UsageError(where.empty() ? e.what() : where + ": " + e.what());
     }
@@ -228,8 +228,11 @@ void planSvg(const Options& o, Plan& plan, std::map<int, PathData>& keys) {
                          std::to_string(kMaxSide));
     job.width = svg.width;
     job.height = svg.height;
-    keys[0] = parsePath(svg.data, svg.toLayer, svg.where);
+    keys[0] = parsePath(svg.data, svg.toLayer, svg.where, PathErrors::DrawUpTo);
     plan.pathName = svg.element + " of " + svg.file;
+    plan.warnings.insert(plan.warnings.end(), svg.warnings.begin(), svg.warnings.end());
+    if (!keys[0].warning.empty())
+        plan.warnings.push_back(svg.where + ": " + keys[0].warning);
 }
 
 void planPaths(const Options& o, Plan& plan) {
@@ -433,8 +436,9 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "that has a segment (a note names it when there are several)")
         ->allow_extra_args(false);
     app.add_option("--svg", o.svg,
-                   "SVG file (or .svgz) whose first rendered <path> is the path, placed by the "
-                   "file's transforms and viewBox; FILE#ID takes the <path> with that id")
+                   "SVG file (or .svgz) whose first rendered <path> or basic shape is the path, "
+                   "placed as SVG renders it (transforms, <use>, viewBox); FILE#ID takes the "
+                   "one with that id")
         ->excludes("--path");
     app.add_option("--size", o.size,
                    "layer size WxH (the --svg file's width and height or viewBox, else "

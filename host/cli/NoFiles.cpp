@@ -54,7 +54,7 @@ std::unique_ptr<World> readArtwork(const std::string&, ExrValues,
     noInput();
 }
 
-PathData parsePathData(const std::string&, const Affine2&) {
+PathData parsePathData(const std::string&, const Affine2&, PathErrors) {
     throw UsageError(
         "SVG path data (--path) is not available in this build: without it the built-in "
         "sample path is drawn");

@@ -51,6 +51,14 @@ struct PathData {
     Subpath path;
     std::size_t subpaths = 0;  // subpaths in the data
     std::size_t drawn = 0;     // the index of `path` among them, from 0
+    // Where data read as an SVG file's goes wrong part way, or empty
+    std::string warning;
+};
+
+// What path data that goes wrong part way gives.
+enum class PathErrors {
+    Refuse,    // nothing: it is refused (data given on the command line)
+    DrawUpTo,  // as SVG renders a file's: the path up to its last whole command
 };
 
 // The path-data parsers: PathParser.cpp and SvgFile.cpp with 2Geom,
@@ -60,10 +68,13 @@ struct PathData {
 // Parses SVG path data (every command, absolute and relative; form feeds are
 // whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
 // become cubic segments. Throws std::invalid_argument, naming the character
-// where the data goes wrong, when it does not parse, holds no path, holds a
-// number or reaches a point beyond the range of a double, or when its drawn
-// subpath has more segments than the plug-in draws points.
-[[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{});
+// where the data goes wrong, when it does not parse (with DrawUpTo: before
+// its first drawing command; later, the data before is read and `warning`
+// says where), holds no path, holds a number or reaches a point beyond the
+// range of a double, or when its drawn subpath has more segments than the
+// plug-in draws points.
+[[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{},
+                                     PathErrors errors = PathErrors::Refuse);
 
 // A <path> of an SVG file, placed in the layer.
 struct SvgPath {
@@ -74,6 +85,8 @@ struct SvgPath {
     std::string file;     // the file read
     std::string element;  // the element taken: <path id="x">, else "the 3rd <path>"
     std::string where;    // the file and the element, for messages
+    // What the file has that SVG ignores or reads in part, each in a line
+    std::vector<std::string> warnings;
 };
 
 // The layer size that reading an SVG file starts from.
@@ -83,18 +96,29 @@ struct LayerSize {
     bool given = false;  // asked for: the file's own size is not used
 };
 
-// The <path> that `fileAndId` names: FILE takes the first rendered <path> of the
-// file (gzip-compressed or not), FILE#ID the element with that id. It is
-// read in the file's user space and mapped into the layer through its own
-// and its ancestors' transforms and the root's viewBox. A layer size that
-// is not given becomes the root's width and height where they are in px or
-// unitless, else its viewBox size, else `size`. Throws std::invalid_argument
-// naming the file (and the element) when it cannot be read or has no such
-// path.
+// The largest SVG file read, in bytes, as it is on disk, from a stream or
+// inflated: many times the largest drawings exported.
+constexpr std::size_t kMaxSvgFileBytes = std::size_t(256) << 20;
+
+// The path that `fileAndId` names, as path data: FILE takes the file's
+// first rendered <path> or basic shape (<rect>, <circle>, <ellipse>,
+// <line>, <polyline>, <polygon>, read as the path SVG defines each to be),
+// FILE#ID the one with that id. The file may be gzip-compressed and in any
+// encoding XML allows. The path is read in its user space and mapped into
+// the layer as SVG renders it: through its own and its ancestors'
+// transforms, the <use> elements that draw it and the viewports of <svg>
+// and <symbol> elements. An element with that id that SVG does not render
+// is placed by the first <use> that draws it, else where it stands, with a
+// warning. A layer size that is not given becomes the root's width and
+// height where they are absolute lengths, else its viewBox size, else
+// `size`. Throws std::invalid_argument, in one line naming the file (and
+// the element), when it cannot be read (beyond kMaxSvgFileBytes, not
+// well-formed, an entity that is external or expands too far, <use>
+// elements that bring in too many) or has no such path.
 [[nodiscard]] SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size);
 
-// The same for the text of an SVG file called `name` (not compressed); an
-// empty `id` takes the first rendered <path>.
+// The same for the bytes of an SVG file called `name` (not compressed); an
+// empty `id` takes the first rendered path or shape.
 [[nodiscard]] SvgPath readSvgText(std::string text, const std::string& name, const std::string& id,
                                   const LayerSize& size);
 

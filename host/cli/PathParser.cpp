@@ -269,14 +269,18 @@ bool runPass(const std::string& data, Reader& reader) {
     return true;
 }
 
-[[noreturn]] void refuse(const std::string& what, const std::string& data, std::size_t at) {
+// "path data does not parse at character 12: '...'"
+std::string fault(const std::string& what, const std::string& data, std::size_t at) {
     std::string where;
     if (at == data.size())
         where = " at its end";
     else if (at != kNone)
         where = " at character " + std::to_string(svg::characterPosition(data, at));
-    throw std::invalid_argument("path data " + what + where + ": '" +
-                                svg::excerpt(data, at == kNone ? 0 : at) + "'");
+    return "path data " + what + where + ": '" + svg::excerpt(data, at == kNone ? 0 : at) + "'";
+}
+
+[[noreturn]] void refuse(const std::string& what, const std::string& data, std::size_t at) {
+    throw std::invalid_argument(fault(what, data, at));
 }
 
 // A call's values left the range of a double: the number that does, else
@@ -290,7 +294,7 @@ bool runPass(const std::string& data, Reader& reader) {
 
 }  // namespace
 
-PathData parsePathData(const std::string& text, const Affine2& toLayer) {
+PathData parsePathData(const std::string& text, const Affine2& toLayer, PathErrors errors) {
     // SVG 2 counts the form feed as whitespace; the parser does not.
     std::string copy;
     if (text.find('\f') != std::string::npos) {
@@ -303,7 +307,16 @@ PathData parsePathData(const std::string& text, const Affine2& toLayer) {
     Reader survey;
     if (!runPass(data, survey)) {
         const svg::PathDataCheck check = svg::checkPathData(data);
-        refuse("does not parse", text, check.badAt);
+        if (errors == PathErrors::Refuse || check.badAt == kNone || check.goodEnd == 0)
+            refuse("does not parse", text, check.badAt);
+        // As SVG renders it: up to the last whole command before the fault,
+        // unless that draws nothing
+        PathData upTo = parsePathData(text.substr(0, check.goodEnd), toLayer);
+        if (upTo.path.vertices.size() < 2)
+            refuse("does not parse", text, check.badAt);
+        upTo.warning =
+            fault("does not parse", text, check.badAt) + ": drawn up to there, as SVG draws it";
+        return upTo;
     }
     if (survey.badCall() != kNone)
         refuseOutOfRange(text, survey.badCall());

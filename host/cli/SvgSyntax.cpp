@@ -1,5 +1,6 @@
 #include "host/cli/SvgSyntax.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ bool skipCommaSpace(const std::string& s, std::size_t& i) {
 }
 
 // The end of the number at s[i], or i when no number starts there. `bad`
-// tells that one starts but is cut short (an exponent without digits).
+// tells that an exponent without digits follows it (as the "e" of "1em").
 std::size_t numberEnd(const std::string& s, std::size_t i, bool& bad) {
     bad = false;
     const std::size_t n = s.size();
@@ -67,7 +68,7 @@ std::size_t numberEnd(const std::string& s, std::size_t i, bool& bad) {
         }
         if (exponent == 0) {
             bad = true;
-            return i;
+            return j;
         }
         j = k;
     }
@@ -156,10 +157,12 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
         r.badAt = at;
         return r;
     };
+    // An argument group from `at` to i
     const auto mark = [&](std::size_t at) {
         if (group == wantGroup)
             r.groupAt = at;
         ++group;
+        r.goodEnd = i;
     };
     skipSpace(s, i);
     if (i == n)
@@ -173,10 +176,10 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
         if (args < 0)
             return fail(commandAt);
         ++i;
-        skipSpace(s, i);
-        if (args == 0) {
+        if (args == 0)
             mark(commandAt);
-        } else {
+        skipSpace(s, i);
+        if (args > 0) {
             const bool arc = args == 7;
             for (;;) {
                 const std::size_t groupStart = i;
@@ -192,7 +195,7 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
                     }
                     const std::size_t at = i;
                     bool bad = false;
-                    if (numberEnd(s, i, bad) == i)
+                    if (numberEnd(s, i, bad) == i || bad)
                         return fail(at);
                     double value = 0;
                     (void)readNumber(s, i, value);
@@ -356,19 +359,125 @@ bool parseViewBox(const std::string& text, ViewBox& out) {
     return true;
 }
 
-bool parsePixels(const std::string& text, double& px) {
+bool parseLength(const std::string& text, Length& out) {
+    static const struct {
+        const char* name;
+        double px;
+    } kUnits[] = {{"px", 1},         {"in", 96},   {"cm", 96 / 2.54}, {"mm", 96 / 25.4},
+                  {"pt", 96.0 / 72}, {"pc", 16.0}, {"em", 16},        {"ex", 8}};
     std::size_t i = 0;
     skipSpace(text, i);
     double v = 0;
-    if (!readNumber(text, i, v) || !std::isfinite(v))
+    if (!readNumber(text, i, v))
         return false;
-    if (lowerEquals(text, i, "px"))
-        i += 2;
+    Length length{v, false};
+    if (i < text.size() && text[i] == '%') {
+        length.percent = true;
+        ++i;
+    } else {
+        for (const auto& unit : kUnits)
+            if (lowerEquals(text, i, unit.name)) {
+                length.value = v * unit.px;
+                i += 2;
+                break;
+            }
+    }
     skipSpace(text, i);
-    if (i != text.size())
+    if (i != text.size() || !std::isfinite(length.value))
         return false;
-    px = v;
+    out = length;
     return true;
+}
+
+std::size_t readNumberList(const std::string& text, std::vector<double>& out) {
+    std::size_t i = 0;
+    skipSpace(text, i);
+    while (i < text.size()) {
+        if (!out.empty())
+            skipCommaSpace(text, i);
+        double v = 0;
+        if (!readNumber(text, i, v) || !std::isfinite(v))
+            return i;
+        out.push_back(v);
+        skipSpace(text, i);
+    }
+    return kNone;
+}
+
+namespace {
+
+// Path data written command by command, each number as the shortest text
+// that reads back as the same double.
+class PathWriter {
+public:
+    PathWriter& command(char c) {
+        if (!data_.empty())
+            data_ += ' ';
+        data_ += c;
+        return *this;
+    }
+    PathWriter& operator<<(double v) {
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof(text), v);
+        data_ += ' ';
+        data_.append(text, error == std::errc() ? end : text);
+        return *this;
+    }
+    // A quarter of an ellipse (or any arc under half a turn), clockwise on
+    // the screen, to (x, y).
+    PathWriter& arc(double rx, double ry, double x, double y) {
+        return command('A') << rx << ry << 0.0 << 0.0 << 1.0 << x << y;
+    }
+    std::string take() { return std::move(data_); }
+
+private:
+    std::string data_;
+};
+
+}  // namespace
+
+std::string rectPathData(double x, double y, double width, double height, double rx, double ry) {
+    PathWriter p;
+    const double right = x + width, bottom = y + height;
+    const bool round = rx > 0 && ry > 0;
+    // The straight parts only where the corners leave some
+    const bool across = !round || 2 * rx < width, down = !round || 2 * ry < height;
+    p.command('M') << x + (round ? rx : 0) << y;
+    if (across)
+        p.command('H') << right - (round ? rx : 0);
+    if (round)
+        p.arc(rx, ry, right, y + ry);
+    if (down)
+        p.command('V') << bottom - (round ? ry : 0);
+    if (round)
+        p.arc(rx, ry, right - rx, bottom);
+    if (across)
+        p.command('H') << x + (round ? rx : 0);
+    if (round)
+        p.arc(rx, ry, x, bottom - ry);
+    if (down)
+        p.command('V') << y + (round ? ry : 0);
+    if (round)
+        p.arc(rx, ry, x + rx, y);
+    p.command('Z');
+    return p.take();
+}
+
+std::string ellipsePathData(double cx, double cy, double rx, double ry) {
+    PathWriter p;
+    p.command('M') << cx + rx << cy;
+    p.arc(rx, ry, cx, cy + ry).arc(rx, ry, cx - rx, cy).arc(rx, ry, cx, cy - ry);
+    p.arc(rx, ry, cx + rx, cy).command('Z');
+    return p.take();
+}
+
+std::string polylinePathData(const std::vector<double>& xy, bool closed) {
+    PathWriter p;
+    for (std::size_t k = 0; k + 1 < xy.size(); k += 2)
+        p.command(k == 0 ? 'M' : 'L') << xy[k] << xy[k + 1];
+    if (closed)
+        p.command('Z');
+    return p.take();
 }
 
 Affine2 viewBoxTransform(const ViewBox& box, const AspectRatio& aspect, double x, double y,

@@ -1,14 +1,16 @@
 #pragma once
 
 // The small grammars of SVG that no library here reads: numbers, the
-// transform list, viewBox, preserveAspectRatio and lengths; and a scanner of
-// path data that says where data goes wrong (the path parser itself only
-// says that it does). No library needed, so every build has them.
+// transform list, viewBox, preserveAspectRatio, lengths and point lists; a
+// scanner of path data that says where data goes wrong (the path parser
+// itself only says that it does); and the basic shapes as path data. No
+// library needed, so every build has them.
 
 #include "host/cli/PathData.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host::cli::svg {
 
@@ -28,6 +30,7 @@ struct PathDataCheck {
     std::size_t badAt = kNone;         // the first bad token; the size for an early end
     std::size_t outOfRangeAt = kNone;  // the first number beyond a double, before badAt
     std::size_t groupAt = kNone;       // the start of the argument group asked for
+    std::size_t goodEnd = 0;           // the end of the last whole argument group before badAt
 };
 
 // Scans path data by SVG's grammar. Argument groups are counted from 0 in
@@ -64,8 +67,35 @@ struct ViewBox {
 // Four numbers; false when they do not parse or are not finite.
 [[nodiscard]] bool parseViewBox(const std::string& text, ViewBox& out);
 
-// A length in px or without unit; false for any other unit or text.
-[[nodiscard]] bool parsePixels(const std::string& text, double& px);
+// A length: a number without unit or in px, in, cm, mm, pt, pc (at 96 px
+// per inch), em or ex (of the initial 16 px font), in px; or a percentage.
+struct Length {
+    double value = 0;  // px, or percent
+    bool percent = false;
+};
+
+// False (and `out` unchanged) when the text is no such length or its value
+// is not finite.
+[[nodiscard]] bool parseLength(const std::string& text, Length& out);
+
+// A list of numbers separated by whitespace or a comma, as `points` holds:
+// the numbers read into `out`, up to where the list goes wrong; answers
+// that byte offset, or kNone when all of it reads.
+[[nodiscard]] std::size_t readNumberList(const std::string& text, std::vector<double>& out);
+
+// The path data that SVG defines each basic shape to be, with numbers
+// written so that they read back exactly.
+// A rectangle from its corner and size, with corner radii already resolved
+// (both 0, or both positive and at most half the width and the height):
+// clockwise from (x + rx, y), each rounded corner an arc.
+[[nodiscard]] std::string rectPathData(double x, double y, double width, double height, double rx,
+                                       double ry);
+// An ellipse (a circle with rx = ry): four quarter arcs clockwise from
+// (cx + rx, cy).
+[[nodiscard]] std::string ellipsePathData(double cx, double cy, double rx, double ry);
+// A polyline through the points (x, y pairs), closed for a polygon; a line
+// is a polyline of two points.
+[[nodiscard]] std::string polylinePathData(const std::vector<double>& xy, bool closed);
 
 // The map of a viewBox into the viewport (x, y, width, height) as SVG fits
 // it by preserveAspectRatio. The box must have a positive width and height.

@@ -332,6 +332,11 @@ TEST(Command, SaysWhatBecameOfThePath) {
         << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
            "<g transform='translate(-641,-659)'><path id='tick' d='M 642,660 L 655,673'/></g>"
            "</svg>";
+    // What SVG ignores, said: a transform that does not parse, data that
+    // goes wrong part way
+    std::ofstream(dir.file("part.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='36'>"
+           "<g transform='skew(3)'><path id='p' d='M 5 5 L 50 30 L 9'/></g></svg>";
     const std::string summary = "gluvane-render: 1 frame, 64x36, 8-bit, ";
     const struct {
         std::vector<std::string> args;
@@ -365,6 +370,12 @@ TEST(Command, SaysWhatBecameOfThePath) {
         // Control characters in a message are escaped
         {{"--path", "M 0 0 L\x01 5\x1b[2J", "-q"},
          {"gluvane-render: path data does not parse at character 8: 'M 0 0 L\\x01 5\\x1b[2J'"}},
+        {{"--svg", dir.file("part.svg"), "-q"},
+         {"gluvane-render: warning: " + dir.file("part.svg") +
+              ", the 1st <g>: transform 'skew(3)' does not parse: ignored, as SVG ignores it",
+          "gluvane-render: warning: " + dir.file("part.svg") +
+              ", <path id=\"p\">: path data does not parse at its end: 'M 5 5 L 50 30 L 9': drawn "
+              "up to there, as SVG draws it"}},
         // The SVG element drawn, in the summary
         {{"--svg", dir.file("icon.svg")},
          {"gluvane-render: 1 frame, 16x16, 8-bit, <path id=\"tick\"> of " + dir.file("icon.svg") +

@@ -185,6 +185,51 @@ TEST(PathData, RefusalsNameTheCharacter) {
             << data;
 }
 
+// Read as an SVG file's, data that goes wrong after a drawing command is
+// drawn up to its last whole command, as SVG renders it, and a warning names
+// the fault; data that goes wrong before any is refused. Data given on the
+// command line is refused either way.
+TEST(PathData, FileDataIsDrawnUpToItsFault) {
+    const struct {
+        const char* data;
+        const char* upTo;  // what is drawn
+        const char* where;
+    } drawn[] = {
+        {"M 0 0 L 10 10 20", "M 0 0 L 10 10", "at its end: 'M 0 0 L 10 10 20'"},
+        {"M 0 0 L 10 10 Lx 5", "M 0 0 L 10 10", "at character 16: 'M 0 0 L 10 10 Lx 5'"},
+        {"M 0 0 C 1 1 2 2 3 3 Z Q 5", "M 0 0 C 1 1 2 2 3 3 Z", "at its end"},
+        {"M 0 0 L 5 5 M 9 9 H", "M 0 0 L 5 5 M 9 9", "at its end"},
+        {"M 0 0 A 1 1 0 0 1 2 0 a 1 1 0 2 0 4 0", "M 0 0 A 1 1 0 0 1 2 0", "at character 31"},
+    };
+    for (const auto& c : drawn) {
+        const PathData got = parsePathData(c.data, {}, PathErrors::DrawUpTo);
+        const PathData want = parsePathData(c.upTo);
+        ASSERT_EQ(got.path.vertices.size(), want.path.vertices.size()) << c.data;
+        for (std::size_t i = 0; i < want.path.vertices.size(); ++i) {
+            EXPECT_EQ(got.path.vertices[i].x, want.path.vertices[i].x) << c.data;
+            EXPECT_EQ(got.path.vertices[i].outY, want.path.vertices[i].outY) << c.data;
+        }
+        EXPECT_EQ(got.path.closed, want.path.closed) << c.data;
+        EXPECT_EQ(got.subpaths, want.subpaths) << c.data;
+        const std::string ending = ": drawn up to there, as SVG draws it";
+        EXPECT_EQ(got.warning.rfind(std::string("path data does not parse ") + c.where, 0), 0u)
+            << got.warning;
+        EXPECT_EQ(
+            got.warning.substr(got.warning.size() - std::min(got.warning.size(), ending.size())),
+            ending);
+        EXPECT_THROW((void)parsePathData(c.data), std::invalid_argument) << c.data;
+        EXPECT_TRUE(parsePathData(c.upTo, {}, PathErrors::DrawUpTo).warning.empty()) << c.upTo;
+    }
+    for (const char* data : {"M 0 0 Qx", "x 1 1", "M 1", "M 0 0 M 1 1 Lx", "L 1 1"}) {
+        try {
+            (void)parsePathData(data, {}, PathErrors::DrawUpTo);
+            ADD_FAILURE() << "accepted '" << data << "'";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("path data does not parse", 0), 0u) << e.what();
+        }
+    }
+}
+
 // SVG 2's whitespace includes the form feed; the parser's does not.
 TEST(PathData, FormFeedIsWhitespace) {
     const PathData p = parsePathData("M\f0 0\fL\f10\f20\f");

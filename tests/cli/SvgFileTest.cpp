@@ -1,13 +1,21 @@
-// SVG files as SVG draws them: the rendered <path> taken, placed in the
-// layer through its transforms and the root's viewBox, and the layer size
-// the file gives.
+// SVG files as SVG draws them: the rendered path or basic shape taken,
+// placed in the layer through its transforms, <use> elements and viewports,
+// and the layer size the file gives; files in every encoding, with
+// entities, and files made to take time or memory.
 #include "CliTestSupport.h"
 #include "host/cli/PathData.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace host::cli;
@@ -20,18 +28,86 @@ struct Point {
     double x, y;
 };
 
+// The subpath an SVG file's path gives, in the layer, read as the command
+// reads it.
+Subpath drawn(const SvgPath& svg) {
+    return parsePathData(svg.data, svg.toLayer, PathErrors::DrawUpTo).path;
+}
+
 // The first two vertices of the path an SVG text gives, in the layer.
 std::pair<Point, Point> placed(const SvgPath& svg) {
-    const Subpath p = parsePathData(svg.data, svg.toLayer).path;
+    const Subpath p = drawn(svg);
     EXPECT_GE(p.vertices.size(), 2u);
     if (p.vertices.size() < 2)
         return {};
     return {{p.vertices[0].x, p.vertices[0].y}, {p.vertices[1].x, p.vertices[1].y}};
 }
 
+void expectPlaced(const SvgPath& svg, Point a, Point b, const std::string& what) {
+    const auto [gotA, gotB] = placed(svg);
+    EXPECT_NEAR(gotA.x, a.x, 1e-9) << what;
+    EXPECT_NEAR(gotA.y, a.y, 1e-9) << what;
+    EXPECT_NEAR(gotB.x, b.x, 1e-9) << what;
+    EXPECT_NEAR(gotB.y, b.y, 1e-9) << what;
+}
+
+// What reading the text says when it refuses, or "accepted".
+std::string refusal(const std::string& text, const std::string& id = "") {
+    try {
+        (void)readSvgText(text, "t.svg", id, {});
+        return "accepted";
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+}
+
+std::string repeated(const std::string& piece, std::size_t n) {
+    std::string text;
+    text.reserve(piece.size() * n);
+    for (std::size_t k = 0; k < n; ++k)
+        text += piece;
+    return text;
+}
+
+// The code points of UTF-8 text.
+std::vector<char32_t> codePoints(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+// UTF-8 text in another encoding: 1 byte a character (Latin-1), or UTF-16
+// (2) or UTF-32 (4), big- or little-endian, with a byte order mark or not.
+std::string encoded(const std::string& utf8, int unit, bool big = false, bool bom = false) {
+    std::vector<char32_t> units;
+    if (bom)
+        units.push_back(0xFEFF);
+    for (const char32_t cp : codePoints(utf8)) {
+        if (unit == 2 && cp >= 0x10000) {
+            units.push_back(0xD800 + ((cp - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units.push_back(cp);
+        }
+    }
+    std::string out;
+    for (const char32_t u : units)
+        for (int k = 0; k < unit; ++k)
+            out += static_cast<char>((u >> (8 * (big ? unit - 1 - k : k))) & 0xFF);
+    return out;
+}
+
 // Each file's path M 1 1 L 2 2 (or as written) in the layer, and the layer
-// size: asked for, else the root's px or unitless width and height, else
-// the viewBox's, else 1920x1080.
+// size: asked for, else the root's absolute width and height, else the
+// viewBox's, else 1920x1080. Lengths in other units are 96 px per inch.
 TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
     const LayerSize none{};
     const LayerSize hd{1920, 1080, true};
@@ -40,6 +116,9 @@ TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
         " width='16' height='16' viewBox='0 0 16 16'><g transform='translate(-641,-659)'>"
         "<path d='M 642,660 L 655,673'/></g></svg>";
     const std::string wide = " width='200' height='200' viewBox='0 0 100 50'";
+    const double in = 96, cm = in / 2.54, mm = cm / 10, pt = in / 72;
+    // 10mm x 5mm, meet: scaled by the height, centred across
+    const double mmScale = 5 * mm / 30, mmLeft = (10 * mm - 40 * mmScale) / 2;
     const struct {
         std::string text;
         LayerSize size;
@@ -78,12 +157,19 @@ TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
          100,
          {10, 20},
          {11, 21}},
-        // Sizes: other units give way to the viewBox; one side follows it;
-        // px is read, fractions round up; nothing gives 1920 x 1080
+        // Sizes: absolute units at 96 px per inch, the layer rounded up and
+        // the viewBox fitted into the exact size; one side follows the
+        // viewBox; px is read, fractions round up; nothing gives 1920 x 1080
         {kOpen + " width='10mm' height='5mm' viewBox='0 0 40 30'><path d='M 1 1 L 2 2'/></svg>",
          none,
-         40,
-         30,
+         38,
+         19,
+         {mmLeft + mmScale, mmScale},
+         {mmLeft + 2 * mmScale, 2 * mmScale}},
+        {kOpen + " width='2in' height='1.5PT'><path d='M 1 1 L 2 2'/></svg>",
+         none,
+         192,
+         2,
          {1, 1},
          {2, 2}},
         {kOpen + " width='300' viewBox='0 0 100 50'><path d='M 1 1 L 2 2'/></svg>",
@@ -92,6 +178,12 @@ TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
          150,
          {3, 3},
          {6, 6}},
+        {kOpen + " width='100%' height='2in' viewBox='0 0 100 50'><path d='M 1 1 L 2 2'/></svg>",
+         none,
+         384,
+         192,
+         {3.84, 3.84},
+         {7.68, 7.68}},
         {kOpen + " width='16px' height='16.5'><path d='M 1 1 L 2 2'/></svg>",
          none,
          16,
@@ -134,35 +226,77 @@ TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
          100,
          {20, 30},
          {30, 40}},
+        // ... in absolute units, inside the root's viewBox (scaled by 2)
+        {kOpen + " width='400' height='300' viewBox='0 0 200 150'><svg x='1cm' y='3pt' "
+                 "width='2in' height='1in' viewBox='0 0 2 1'><path d='M 0 0 L 1 1'/></svg></svg>",
+         none,
+         400,
+         300,
+         {2 * cm, 2 * 3 * pt},
+         {2 * (cm + in), 2 * (3 * pt + in)}},
+        {kOpen + "><svg x='1pc' y='2em' width='1ex' height='4mm'><path d='M 0 0 L 1 0'/></svg>"
+                 "</svg>",
+         none,
+         1920,
+         1080,
+         {16, 32},
+         {17, 32}},
     };
     for (const auto& c : cases) {
         const SvgPath svg = readSvgText(c.text, "t.svg", "", c.size);
         EXPECT_EQ(svg.width, c.width) << c.text;
         EXPECT_EQ(svg.height, c.height) << c.text;
-        const auto [a, b] = placed(svg);
-        EXPECT_NEAR(a.x, c.a.x, 1e-9) << c.text;
-        EXPECT_NEAR(a.y, c.a.y, 1e-9) << c.text;
-        EXPECT_NEAR(b.x, c.b.x, 1e-9) << c.text;
-        EXPECT_NEAR(b.y, c.b.y, 1e-9) << c.text;
+        EXPECT_TRUE(svg.warnings.empty()) << c.text;
+        expectPlaced(svg, c.a, c.b, c.text);
     }
 }
 
-// Only rendered paths count: the one after each of these is taken.
+// Only rendered paths and shapes count: the one after each of these is
+// taken.
 TEST(SvgFile, OnlyRenderedPathsCount) {
     const char* const skipped[] = {
+        // Templates, and elements whose content is not drawn
         "<defs><path d='M 0 0 L 1 1'/></defs>",
         "<clipPath><path d='M 0 0 L 1 1'/></clipPath>",
         "<mask><g><path d='M 0 0 L 1 1'/></g></mask>",
         "<marker><path d='M 0 0 L 1 1'/></marker>",
         "<symbol><path d='M 0 0 L 1 1'/></symbol>",
         "<pattern><path d='M 0 0 L 1 1'/></pattern>",
+        "<linearGradient><path d='M 0 0 L 1 1'/></linearGradient>",
+        "<radialGradient><rect width='5' height='5'/></radialGradient>",
+        "<text><path d='M 0 0 L 1 1'/></text>",
+        "<metadata><path d='M 0 0 L 1 1'/></metadata>",
+        "<foreignObject><path d='M 0 0 L 1 1'/></foreignObject>",
+        "<unknown><g><path d='M 0 0 L 1 1'/></g></unknown>",
+        // display:none, other namespaces, failing conditions
         "<g style='fill: red; display : none'><path d='M 0 0 L 1 1'/></g>",
         "<path display='none' d='M 0 0 L 1 1'/>",
         "<path style='display:none;fill:red' d='M 0 0 L 1 1'/>",
         "<x:path xmlns:x='urn:other' d='M 0 0 L 1 1'/>",
         "<g xmlns='urn:other'><path d='M 0 0 L 1 1'/></g>",
+        "<path systemLanguage='fr' d='M 0 0 L 1 1'/>",
+        "<g requiredExtensions='urn:x'><path d='M 0 0 L 1 1'/></g>",
+        "<g requiredFeatures=''><path d='M 0 0 L 1 1'/></g>",
+        // Viewports that disable their content
+        "<svg width='0'><path d='M 0 0 L 1 1'/></svg>",
+        "<svg viewBox='0 0 0 5'><path d='M 0 0 L 1 1'/></svg>",
+        // Paths and shapes with nothing to draw
         "<path/>",
         "<path d=' '/>",
+        "<rect width='0' height='5'/>",
+        "<rect width='-1' height='5'/>",
+        "<rect height='5'/>",
+        "<circle r='0'/>",
+        "<circle cx='5'/>",
+        "<ellipse rx='0' ry='3'/>",
+        "<ellipse/>",
+        "<polyline points=''/>",
+        "<polygon points='5'/>",
+        "<polyline points='x 1 2'/>",
+        // <use> of nothing it can draw
+        "<use href='#nothing'/>",
+        "<use href='other.svg#good'/>",
+        "<use><path d='M 0 0 L 1 1'/></use>",
     };
     for (const char* s : skipped) {
         const SvgPath svg = readSvgText(kOpen + ">" + s + "<path id='good' d='M 7 7 L 8 8'/></svg>",
@@ -185,50 +319,490 @@ TEST(SvgFile, OnlyRenderedPathsCount) {
     EXPECT_EQ(third.file, "t.svg");
 }
 
-// What cannot be read is refused with the file and the element named.
-TEST(SvgFile, RefusalsNameTheFileAndElement) {
+// Each basic shape draws exactly the path SVG defines it to be, in
+// document order with paths and with its transforms; FILE#ID reaches it.
+TEST(SvgFile, BasicShapesAreThePathsSvgDefines) {
+    const std::string view = kOpen + " width='300' height='400'>";
+    const std::string circle =
+        "M 60 40 A 10 10 0 0 1 50 50 A 10 10 0 0 1 40 40 A 10 10 0 0 1 50 30 "
+        "A 10 10 0 0 1 60 40 Z";
+    // A radius of 10 % of the viewport's diagonal over the square root of 2
+    char percentCircle[400];
+    const double r = 10 / 100.0 * std::sqrt((300.0 * 300.0 + 400.0 * 400.0) / 2);
+    std::snprintf(percentCircle, sizeof(percentCircle),
+                  "M %.17g 200 A %.17g %.17g 0 0 1 150 %.17g A %.17g %.17g 0 0 1 %.17g 200 "
+                  "A %.17g %.17g 0 0 1 150 %.17g A %.17g %.17g 0 0 1 %.17g 200 Z",
+                  150 + r, r, r, 200 + r, r, r, 150 - r, r, r, 200 - r, r, r, 150 + r);
     const struct {
-        std::string text;
-        std::string id;
-        const char* message;
+        std::string shape;
+        std::string path;
     } cases[] = {
-        {kOpen + "><rect/><circle/><rect/></svg>", "",
-         "SVG file t.svg has no rendered <path>; it draws with <rect>, <circle>, and only <path> "
-         "elements are read"},
-        {kOpen + "><defs><path d='M 0 0 L 1 1'/></defs><line/></svg>", "",
-         "SVG file t.svg has no rendered <path> (t.svg, the 1st <path> is inside <defs>); it "
-         "draws with <line>, and only <path> elements are read"},
-        {kOpen + "/>", "", "SVG file t.svg has no rendered <path>"},
-        {kOpen + "><path d='M 0 0'", "", "cannot read SVG file t.svg: "},
-        {"<html/>", "", "t.svg is not an SVG file: its root element is <html>"},
-        {"<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'>]><svg xmlns='&ns;'>"
-         "<path d='M 0 0 L 1 1'/></svg>",
-         "", "SVG file t.svg declares entities in its DOCTYPE"},
-        {kOpen + "><g transform='rotate(x)'><path d='M 0 0 L 1 1'/></g></svg>", "",
-         "t.svg, the 1st <g>: bad transform 'rotate(x)'"},
-        {kOpen + "><path transform='scale(1e999)' d='M 0 0 L 1 1'/></svg>", "",
-         "t.svg, the 1st <path>: bad transform 'scale(1e999)'"},
-        {kOpen + " viewBox='0 0 0 10'><path d='M 0 0 L 1 1'/></svg>", "",
-         "t.svg, the 1st <svg>: its viewBox has no area"},
-        {kOpen + "><path id='a' d='M 0 0 L 1 1'/></svg>", "b",
-         "SVG file t.svg has no element with id 'b'"},
-        {kOpen + "><rect id='a'/></svg>", "a", "t.svg, <rect id=\"a\"> is not a <path>"},
-        {kOpen + "><path id='a'/></svg>", "a", "t.svg, <path id=\"a\"> has no path data"},
+        {"<circle cx='50' cy='40' r='10'/>", circle},
+        {"<circle cx='50%' cy='50%' r='10%'/>", percentCircle},
+        {"<ellipse cx='50' cy='40' rx='20' ry='10'/>",
+         "M 70 40 A 20 10 0 0 1 50 50 A 20 10 0 0 1 30 40 A 20 10 0 0 1 50 30 "
+         "A 20 10 0 0 1 70 40 Z"},
+        // A radius left out (or auto) is the other
+        {"<ellipse cx='50' cy='40' ry='10'/>", circle},
+        {"<ellipse cx='50' cy='40' rx='10' ry='auto'/>", circle},
+        {"<rect x='10' y='20' width='30' height='40'/>", "M 10 20 H 40 V 60 H 10 Z"},
+        {"<rect x='10' y='20' width='30' height='40' rx='5'/>",
+         "M 15 20 H 35 A 5 5 0 0 1 40 25 V 55 A 5 5 0 0 1 35 60 H 15 A 5 5 0 0 1 10 55 "
+         "V 25 A 5 5 0 0 1 15 20 Z"},
+        // Radii clamped to half the sides: no straight part is left
+        {"<rect x='10' y='20' width='30' height='40' ry='25'/>",
+         "M 25 20 A 15 20 0 0 1 40 40 A 15 20 0 0 1 25 60 A 15 20 0 0 1 10 40 "
+         "A 15 20 0 0 1 25 20 Z"},
+        // A negative radius is invalid, so auto; a zero one leaves corners
+        // square
+        {"<rect x='10' y='20' width='30' height='40' rx='-3' ry='4'/>",
+         "M 14 20 H 36 A 4 4 0 0 1 40 24 V 56 A 4 4 0 0 1 36 60 H 14 A 4 4 0 0 1 10 56 "
+         "V 24 A 4 4 0 0 1 14 20 Z"},
+        {"<rect x='10' y='20' width='30' height='40' rx='0' ry='6'/>", "M 10 20 H 40 V 60 H 10 Z"},
+        // Percentages of the viewport, 300 x 400
+        {"<rect x='10%' y='5%' width='50%' height='25%'/>", "M 30 20 H 180 V 120 H 30 Z"},
+        {"<line x1='1' y1='2' x2='3' y2='4'/>", "M 1 2 L 3 4"},
+        {"<polyline points='1,2 3,4 5 6'/>", "M 1 2 L 3 4 L 5 6"},
+        {"<polygon points=' 1,2,3,4 5,6 '/>", "M 1 2 L 3 4 L 5 6 Z"},
     };
     for (const auto& c : cases) {
-        try {
-            (void)readSvgText(c.text, "t.svg", c.id, {});
-            ADD_FAILURE() << "accepted " << c.text;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        const SvgPath shape = readSvgText(view + c.shape + "</svg>", "t.svg", "", {});
+        const SvgPath path =
+            readSvgText(view + "<path d='" + c.path + "'/></svg>", "t.svg", "", {});
+        const std::string name = c.shape.substr(1, c.shape.find(' ') - 1);
+        EXPECT_EQ(shape.element, "the 1st <" + name + ">");
+        const Subpath got = drawn(shape), want = drawn(path);
+        EXPECT_EQ(got.closed, want.closed) << c.shape;
+        ASSERT_EQ(got.vertices.size(), want.vertices.size()) << c.shape;
+        for (std::size_t k = 0; k < want.vertices.size(); ++k) {
+            const BezierVertex &g = got.vertices[k], &w = want.vertices[k];
+            EXPECT_TRUE(g.x == w.x && g.y == w.y && g.inX == w.inX && g.inY == w.inY &&
+                        g.outX == w.outX && g.outY == w.outY)
+                << c.shape << ": vertex " << k;
+        }
+    }
+
+    const std::string text = kOpen +
+                             "><g transform='translate(5,5)'><rect id='r' x='1' y='2' "
+                             "width='3' height='4'/></g><path id='p' d='M 0 0 L 1 1'/>"
+                             "<circle id='c' transform='scale(2)' cx='10' cy='10' r='1'/></svg>";
+    const SvgPath first = readSvgText(text, "t.svg", "", {});
+    EXPECT_EQ(first.element, "<rect id=\"r\">");
+    expectPlaced(first, {6, 7}, {9, 7}, "the rect");
+    expectPlaced(readSvgText(text, "t.svg", "c", {}), {22, 20}, {20, 22}, "the circle");
+}
+
+// A <use> draws what it refers to where it stands: its transform, then its
+// x and y, then the element's own transform; a <symbol> or <svg> takes the
+// <use>'s width and height for its viewport. The root is 200 x 100.
+TEST(SvgFile, UseDrawsWhereItStands) {
+    const std::string defsPath = "<defs><path id='p' d='M 0 0 L 20 20'/></defs>";
+    const std::string symbol =
+        "<symbol id='s' viewBox='0 0 10 10'><path d='M 0 0 L 10 10'/></symbol>";
+    const struct {
+        std::string body;
+        std::string id;
+        Point a, b;
+        std::string element;
+    } cases[] = {
+        {defsPath + "<use xlink:href='#p' x='10' y='80'/>", "", {10, 80}, {30, 100}, "p"},
+        {defsPath + "<use href=' #p ' x='10' y='80'/>", "", {10, 80}, {30, 100}, "p"},
+        // FILE#ID of a path only a <use> draws: placed by that <use>
+        {defsPath + "<use href='#p' x='10' y='80'/>", "p", {10, 80}, {30, 100}, "p"},
+        {defsPath + "<use href='#p' transform='scale(2)' x='5' y='1'/>",
+         "",
+         {10, 2},
+         {50, 42},
+         "p"},
+        {"<defs><g id='g' transform='translate(1,2)'><path id='q' d='M 0 0 L 1 0'/></g></defs>"
+         "<use href='#g' x='10'/>",
+         "",
+         {11, 2},
+         {12, 2},
+         "q"},
+        // A <use> of a <use>
+        {defsPath + "<defs><use id='u' href='#p' x='1'/></defs><use href='#u' x='10'/>",
+         "",
+         {11, 0},
+         {31, 20},
+         "p"},
+        // A symbol fitted into the <use>'s size, meet and centred; without
+        // a size, into the viewport
+        {symbol + "<use href='#s' x='10' y='20' width='50' height='50'/>",
+         "",
+         {10, 20},
+         {60, 70},
+         ""},
+        {symbol + "<use href='#s' x='10' y='20' width='100' height='50'/>",
+         "",
+         {35, 20},
+         {85, 70},
+         ""},
+        {symbol + "<use href='#s'/>", "", {50, 0}, {150, 100}, ""},
+        {"<defs><svg id='v' width='10' height='10' viewBox='0 0 1 1'><path d='M 0 0 L 1 1'/>"
+         "</svg></defs><use href='#v' x='3' width='20' height='20'/>",
+         "",
+         {3, 0},
+         {23, 20},
+         ""},
+        // A path drawn by an earlier <use> and in its own place: the first
+        // drawing is the <use>'s; by its id, its own place
+        {"<use href='#p' x='100'/><path id='p' d='M 0 0 L 1 1'/>", "", {100, 0}, {101, 1}, "p"},
+        {"<use href='#p' x='100'/><path id='p' d='M 0 0 L 1 1'/>", "p", {0, 0}, {1, 1}, "p"},
+        // Drawn by two: the first; what is around it in <defs> plays no part
+        {"<defs><g transform='translate(7,7)'><path id='p' d='M 0 0 L 1 1'/></g></defs>"
+         "<use href='#p' x='1'/><use href='#p' x='2'/>",
+         "p",
+         {1, 0},
+         {2, 1},
+         "p"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = kOpen +
+                                 " xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+                                 "height='100'>" +
+                                 c.body + "</svg>";
+        const SvgPath svg = readSvgText(text, "t.svg", c.id, {});
+        expectPlaced(svg, c.a, c.b, text);
+        EXPECT_TRUE(svg.warnings.empty()) << text;
+        if (!c.element.empty()) {
+            EXPECT_EQ(svg.element, "<path id=\"" + c.element + "\">") << text;
         }
     }
 }
 
-// FILE#ID takes that element, even where it would not be drawn; a file
-// compressed with gzip reads as the same file; a name with '#' that is a
-// file is that file.
-TEST(SvgFile, FilesByIdAndCompressed) {
+// References that come back to themselves draw nothing, and references
+// that multiply are refused once they bring in a million elements; chains
+// of references and deep trees are read without recursion.
+TEST(SvgFile, UseCyclesAndRunawayReferences) {
+    for (const char* body : {
+             "<g id='a'><use href='#a'/></g>",
+             "<use id='u' href='#u'/>",
+             "<g id='b'><use href='#c'/></g><g id='c'><use href='#b'/></g>",
+             "<defs><g id='b'><g id='c'><use href='#b'/></g></g></defs><use href='#c'/>",
+         }) {
+        EXPECT_EQ(refusal(kOpen + ">" + body + "</svg>"),
+                  "SVG file t.svg has no rendered <path> or basic shape")
+            << body;
+        EXPECT_EQ(
+            readSvgText(kOpen + ">" + body + "<path d='M 1 1 L 2 2'/></svg>", "t.svg", "", {}).data,
+            "M 1 1 L 2 2");
+    }
+    // Each level draws the one below twice: 2^30 elements
+    std::string doubling = kOpen + "><defs><g id='g0'><rect/></g>";
+    for (int k = 1; k <= 30; ++k)
+        doubling += "<g id='g" + std::to_string(k) + "'><use href='#g" + std::to_string(k - 1) +
+                    "'/><use href='#g" + std::to_string(k - 1) + "'/></g>";
+    doubling += "</defs><use href='#g30'/><path d='M 1 1 L 2 2'/></svg>";
+    EXPECT_EQ(refusal(doubling),
+              "SVG file t.svg: its <use> elements bring in more than 1000000 elements");
+
+    // 200,000 nested groups, and a chain of 100,000 <use> elements, each
+    // one step to the right
+    const int depth = 200000;
+    const std::string nested = kOpen + ">" + repeated("<g>", depth) + "<path d='M 0 0 L 1 1'/>" +
+                               repeated("</g>", depth) + "</svg>";
+    EXPECT_EQ(readSvgText(nested, "t.svg", "", {}).data, "M 0 0 L 1 1");
+    const int uses = 100000;
+    std::string chain = kOpen + "><defs><path id='u" + std::to_string(uses) + "' d='M 0 0 L 1 0'/>";
+    for (int k = uses - 1; k >= 1; --k)
+        chain +=
+            "<use id='u" + std::to_string(k) + "' href='#u" + std::to_string(k + 1) + "' x='1'/>";
+    chain += "</defs><use href='#u1' x='1'/></svg>";
+    expectPlaced(readSvgText(chain, "t.svg", "", {}), {uses, 0}, {uses + 1, 0}, "the chain");
+}
+
+// A <switch> renders its first direct child, among graphics elements and
+// containers, whose conditions pass: the reader's language is English, it
+// has SVG 1.1's features and no extension of another application.
+// Conditions that fail outside a <switch> hide their element.
+TEST(SvgFile, SwitchRendersItsFirstChildThatPasses) {
+    const struct {
+        const char* body;
+        const char* data;
+    } cases[] = {
+        {"<switch><path systemLanguage='fr' d='M 1 1 L 2 2'/><path systemLanguage='de, en-GB' "
+         "d='M 3 3 L 4 4'/><path d='M 5 5 L 6 6'/></switch>",
+         "M 3 3 L 4 4"},
+        {"<switch><path systemLanguage='en' requiredExtensions='http://example.org/x' "
+         "d='M 1 1 L 2 2'/><path requiredFeatures='' d='M 1 1 L 2 2'/><path requiredFeatures="
+         "'http://www.w3.org/TR/SVG11/feature#Shape' d='M 3 3 L 4 4'/></switch>",
+         "M 3 3 L 4 4"},
+        {"<switch><desc>x</desc><title/><unknown/><g><path d='M 3 3 L 4 4'/></g>"
+         "<path d='M 5 5 L 6 6'/></switch>",
+         "M 3 3 L 4 4"},
+        // A child that draws nothing is still the one rendered
+        {"<switch><g/><path d='M 1 1 L 2 2'/></switch><path d='M 3 3 L 4 4'/>", "M 3 3 L 4 4"},
+        // An editor's export: its own extension first, then the drawing
+        {"<switch><foreignObject requiredExtensions='http://ns.adobe.com/AdobeIllustrator/10.0/'>"
+         "<path d='M 1 1 L 2 2'/></foreignObject><g><path d='M 3 3 L 4 4'/></g></switch>",
+         "M 3 3 L 4 4"},
+        {"<path systemLanguage='fr' d='M 1 1 L 2 2'/><path systemLanguage='EN-us' "
+         "d='M 3 3 L 4 4'/>",
+         "M 3 3 L 4 4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readSvgText(kOpen + ">" + c.body + "</svg>", "t.svg", "", {}).data, c.data)
+            << c.body;
+}
+
+// Every encoding XML allows that the parser converts is read, by its byte
+// order mark, by how "<?" is written, or by the encoding declared.
+TEST(SvgFile, EncodingsAreConverted) {
+    const std::string body = kOpen + "><!-- \u00a9 --><path id='p\u00e9' d='M 1 1 L 2 2'/></svg>";
+    const std::string wideBody = "<!-- \U0001F600 -->" + body;
+    const std::string declared = "<?xml version='1.0' encoding='UTF-16'?>" + body;
+    const std::string files[] = {
+        body,
+        "\xEF\xBB\xBF" + body,
+        encoded("<?xml version='1.0' encoding='ISO-8859-1'?>" + body, 1),
+        encoded("<?xml version=\"1.0\" encoding=\"latin1\" standalone=\"yes\"?>" + body, 1),
+        // windows-1252: the euro sign is 0x80
+        "<?xml version='1.0' encoding='windows-1252'?><!-- \x80 -->" + encoded(body, 1),
+        encoded(wideBody, 2, false, true),
+        encoded(wideBody, 2, true, true),
+        encoded(declared, 2, false),
+        encoded(declared, 2, true),
+        encoded(wideBody, 4, false, true),
+        encoded(wideBody, 4, true, false),
+    };
+    for (const std::string& file : files) {
+        const SvgPath svg = readSvgText(file, "t.svg", "", {});
+        EXPECT_EQ(svg.element, "<path id=\"p\u00e9\">") << file;
+        EXPECT_EQ(svg.data, "M 1 1 L 2 2") << file;
+    }
+}
+
+// Internal general entities are expanded: in content, with markup, and in
+// attribute values, where their quotes are data.
+TEST(SvgFile, EntitiesAreExpanded) {
+    const struct {
+        std::string doctype;
+        std::string body;
+        std::string element;
+        std::string data;
+    } cases[] = {
+        // Namespaces as an editor exports them
+        {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+         "\t<!ENTITY ns_ai \"http://ns.adobe.com/AdobeIllustrator/10.0/\">\n"
+         "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n]>\n",
+         "<svg xmlns:i='&ns_ai;' xmlns='&ns_svg;'><path i:x='1' d='M 1 1 L 2 2'/></svg>",
+         "the 1st <path>", "M 1 1 L 2 2"},
+        // Markup, nested entities and character references
+        {"<!DOCTYPE svg [<!-- shapes --><!ENTITY Smile \"<g><circle id='c' r='&r;'/></g>\">"
+         "<!ENTITY r '&#49;0'><?pi x?><!ENTITY % p 'x'><!ATTLIST svg a CDATA '>'>]>",
+         kOpen + ">&Smile;</svg>", "<circle id=\"c\">", ""},
+        {"<!DOCTYPE svg [<!ENTITY d 'M 1 1 L 2 2'><!ENTITY d 'x'><!ENTITY q 'a\"b&#39;c'>]>",
+         kOpen + "><path id=\"&q;&amp;&#x41;\" d='&d;'/></svg>", "<path id=\"a\"b'c&A\">",
+         "M 1 1 L 2 2"},
+    };
+    for (const auto& c : cases) {
+        const SvgPath svg = readSvgText(c.doctype + c.body, "t.svg", "", {});
+        EXPECT_EQ(svg.element, c.element) << c.doctype;
+        if (!c.data.empty()) {
+            EXPECT_EQ(svg.data, c.data) << c.doctype;
+        }
+    }
+}
+
+// Positions in messages count the characters of the file's own text,
+// whatever its encoding, and before its entities are expanded.
+TEST(SvgFile, MessagesCountTheFilesCharacters) {
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const std::string head = kOpen + "><!-- \u00e9\u00a9 --><path d='M 1 1 L 2 2' ";
+    const std::string body = head + "d='M 2 2'/></svg>";
+    const struct {
+        std::string file;
+        std::size_t before;  // characters before the second d
+    } files[] = {
+        {body, codePoints(head).size()},
+        {"\xEF\xBB\xBF" + body, codePoints(head).size()},
+        {encoded(latin1 + body, 1), latin1.size() + codePoints(head).size()},
+        {encoded(body, 2, false, true), codePoints(head).size()},
+        {encoded(body, 4, true, false), codePoints(head).size()},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(refusal(f.file),
+                  "cannot read SVG file t.svg: a second attribute 'd' on one "
+                  "element at character " +
+                      std::to_string(f.before + 1));
+
+    // After entities, as the file has them
+    const std::string doctype =
+        "<!DOCTYPE svg [<!ENTITY e 'twenty-six characters long'><!ENTITY g '<g>&e;</g>'>]>";
+    const std::string withEntities =
+        doctype + kOpen + "><title>&e;&e;</title>&g;<path d='M 1 1 L 2 2' d='x'/></svg>";
+    EXPECT_NE(refusal(withEntities)
+                  .find("at character " + std::to_string(withEntities.find("d='x'") + 1)),
+              std::string::npos)
+        << refusal(withEntities);
+
+    // The parser's own faults, the same in every encoding
+    const std::string broken = kOpen + "><!-- \u00e9 --><path d='M 1 1 L 2 2'/></svx>";
+    const std::string said = refusal(broken);
+    EXPECT_EQ(said.rfind("cannot read SVG file t.svg: ", 0), 0u) << said;
+    EXPECT_EQ(refusal(encoded(broken, 2, true, true)), said);
+    EXPECT_EQ(refusal(encoded(broken, 4, false, true)), said);
+}
+
+// What cannot be read is refused in one line with the file and the
+// element named.
+TEST(SvgFile, RefusalsNameTheFileAndElement) {
+    std::string laughs = "<!DOCTYPE svg [<!ENTITY l0 'ha'>";
+    for (int k = 1; k <= 12; ++k)
+        laughs += "<!ENTITY l" + std::to_string(k) + " '" + [&] {
+            std::string ten;
+            for (int n = 0; n < 10; ++n)
+                ten += "&l" + std::to_string(k - 1) + ";";
+            return ten;
+        }() + "'>";
+    laughs += "]>" + kOpen + "><title>&l12;</title><path d='M 0 0 L 1 1'/></svg>";
+    const std::string manyElements = kOpen + ">" + repeated("<g/>", 4000000) + "</svg>";
+    // An element of many attributes, its second a3 last
+    std::string manyAttributes = kOpen + "><g";
+    for (int k = 0; k < 20; ++k)
+        manyAttributes += " a" + std::to_string(k) + "='1'";
+    manyAttributes += " a3='2'/></svg>";
+    const std::string secondA3 =
+        "cannot read SVG file t.svg: a second attribute 'a3' on one element at character " +
+        std::to_string(manyAttributes.rfind("a3") + 1);
+    const struct {
+        std::string text;
+        std::string id;
+        std::string message;
+    } cases[] = {
+        {kOpen + "><rect/><circle/><rect/></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <rect> has no "
+         "width or height)"},
+        {kOpen + "><defs><path d='M 0 0 L 1 1'/></defs><line/></svg>", "", "accepted"},
+        {kOpen + "><defs><path d='M 0 0 L 1 1'/></defs></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
+         "<defs>)"},
+        {kOpen + "><g systemLanguage='fr'><path d='M 0 0 L 1 1'/></g></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
+         "<g> that fails its systemLanguage test)"},
+        {kOpen + " viewBox='0 0 0 10'><path d='M 0 0 L 1 1'/></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
+         "<svg> that has a viewBox of no area)"},
+        {kOpen + "/>", "", "SVG file t.svg has no rendered <path> or basic shape"},
+        {kOpen + "><path d='M 0 0'", "", "cannot read SVG file t.svg: "},
+        {"<html/>", "", "t.svg is not an SVG file: its root element is <html>"},
+        {kOpen + "><path id='a' d='M 0 0 L 1 1'/></svg>", "b",
+         "SVG file t.svg has no element with id 'b'"},
+        {kOpen + "><g id='a'/></svg>", "a", "t.svg, <g id=\"a\"> is not a <path> or basic shape"},
+        {kOpen + "><path id='a'/></svg>", "a", "t.svg, <path id=\"a\"> has no path data"},
+        {kOpen + "><rect id='a' width='5'/></svg>", "a",
+         "t.svg, <rect id=\"a\"> has no width or height"},
+        // Not well-formed, where the parser lets it through
+        {kOpen + "><path d='M 0 0 L 1 1' d='M 2 2'/></svg>", "",
+         "cannot read SVG file t.svg: a second attribute 'd' on one element at character 63"},
+        {manyAttributes, "", secondA3},
+        {kOpen + "/><svg/>", "",
+         "cannot read SVG file t.svg: a second root element at character 42"},
+        {kOpen + "/> x", "", "cannot read SVG file t.svg: text after the root element"},
+        {"x" + kOpen + "/>", "", "cannot read SVG file t.svg: text before the root element"},
+        {kOpen + "/><!DOCTYPE svg>", "",
+         "cannot read SVG file t.svg: a DOCTYPE after the root element"},
+        {kOpen + "><path id='a<b' d='M 0 0 L 1 1'/></svg>", "",
+         "cannot read SVG file t.svg: a '<' in an attribute value at character 52"},
+        {kOpen + "><title>A & B</title></svg>", "",
+         "cannot read SVG file t.svg: an '&' that starts no entity or character reference"},
+        {kOpen + "><title>&#xZ;</title></svg>", "",
+         "cannot read SVG file t.svg: a bad character reference"},
+        // Entities
+        {kOpen + "><title>&nbsp;</title></svg>", "",
+         "cannot read SVG file t.svg: a reference to the undeclared entity 'nbsp' at character 48"},
+        {"<!DOCTYPE svg [<!ENTITY a '&b;'><!ENTITY b 'x&a;'>]>" + kOpen +
+             "><title>&a;</title></svg>",
+         "", "cannot read SVG file t.svg: the entity 'a' refers to itself at character 100"},
+        {laughs, "", "cannot read SVG file t.svg: its entities expand to more than 16 MiB"},
+        {"<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/hostname'>]>" + kOpen +
+             "><title>&e;</title></svg>",
+         "",
+         "SVG file t.svg refers to the external entity 'e' at character 106, which this reader "
+         "does not read"},
+        {"<!DOCTYPE svg [<!ENTITY e PUBLIC 'x' 'e.gif' NDATA gif>]>" + kOpen +
+             "><title>&e;</title></svg>",
+         "", "SVG file t.svg refers to the external entity 'e'"},
+        {"<!DOCTYPE svg [<!ENTITY e 'x'>" + kOpen + "/>", "",
+         "cannot read SVG file t.svg: a DOCTYPE that does not parse"},
+        // Encodings
+        {"<?xml version='1.0' encoding='Shift_JIS'?>" + kOpen + "><title>\x82\xa0</title></svg>",
+         "",
+         "cannot read SVG file t.svg: it is in the encoding 'shift_jis', which this reader does "
+         "not convert"},
+        {std::string("\xFF\xFE<\0s\0\0\xD8", 8), "",
+         "cannot read SVG file t.svg: it is not valid UTF-16 at character 3"},
+        {manyElements, "", "cannot read SVG file t.svg: it has more than 4000000 elements"},
+    };
+    for (const auto& c : cases) {
+        const std::string said = refusal(c.text, c.id);
+        EXPECT_EQ(said.rfind(c.message, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+    }
+}
+
+// What SVG ignores or reads in part gives a warning: a transform that does
+// not parse, points of a lone coordinate or with a fault part way, and a
+// FILE#ID that nothing renders, which is placed where it stands.
+TEST(SvgFile, WarnsOfWhatSvgIgnores) {
+    const struct {
+        std::string body;
+        std::string id;
+        std::vector<std::string> warnings;
+        Point a, b;
+    } cases[] = {
+        {"<g transform='rotate(x)'><g transform='translate(3)'><path transform='scale(2) foo' "
+         "d='M 1 1 L 2 2'/></g></g>",
+         "",
+         {"t.svg, the 1st <g>: transform 'rotate(x)' does not parse: ignored, as SVG ignores it "
+          "(and one more around the path)"},
+         {4, 1},
+         {5, 2}},
+        {"<path transform='scale(1e999)' d='M 1 1 L 2 2'/>",
+         "",
+         {"t.svg, the 1st <path>: transform 'scale(1e999)' does not parse: ignored, as SVG "
+          "ignores it"},
+         {1, 1},
+         {2, 2}},
+        {"<polyline points='1 1 2 2 3'/>",
+         "",
+         {"t.svg, the 1st <polyline>: its points end with a lone coordinate: drawn without it, "
+          "as SVG draws it"},
+         {1, 1},
+         {2, 2}},
+        {"<polygon points='1 1 2 2 x 3'/>",
+         "",
+         {"t.svg, the 1st <polygon>: its points do not parse at character 9: '1 1 2 2 x 3': "
+          "drawn up to there, as SVG draws it"},
+         {1, 1},
+         {2, 2}},
+        {"<defs><path id='p' d='M 1 1 L 2 2'/></defs>",
+         "p",
+         {"t.svg, <path id=\"p\"> is inside <defs>, and no <use> draws it: it is placed where it "
+          "stands"},
+         {1, 1},
+         {2, 2}},
+        {"<g transform='translate(5)' display='none'><path id='p' d='M 1 1 L 2 2'/></g>",
+         "p",
+         {"t.svg, <path id=\"p\"> is under display:none, and no <use> draws it: it is placed "
+          "where it stands"},
+         {6, 1},
+         {7, 2}},
+    };
+    for (const auto& c : cases) {
+        const SvgPath svg = readSvgText(kOpen + ">" + c.body + "</svg>", "t.svg", c.id, {});
+        EXPECT_EQ(svg.warnings, c.warnings) << c.body;
+        expectPlaced(svg, c.a, c.b, c.body);
+    }
+}
+
+// FILE#ID takes that element; a file compressed with gzip reads as the
+// same file; a name with '#' that is a file is that file; a pipe is read to
+// its end. Files beyond the size cap, on disk, from a pipe or inflated, are
+// refused.
+TEST(SvgFile, FilesStreamsAndTheirSize) {
     cli_test::ScratchDir dir;
     const std::string text = kOpen +
                              "><path id='one' d='M 1 1 L 2 2'/>"
@@ -248,6 +822,78 @@ TEST(SvgFile, FilesByIdAndCompressed) {
     EXPECT_EQ(readSvgPath(dir.file("a.svgz#two"), {}).data, "M 3 3 L 4 4");
     EXPECT_EQ(readSvgPath(dir.file("b#c.svg"), {}).data, "M 1 1 L 2 2");
 
+    // A pipe, the text written in pieces; and one that holds a byte more
+    // than the cap
+    const std::string fifo = dir.file("pipe.svg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto writeToPipe = [&](std::size_t spaces) {
+        return std::thread([&, spaces] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            const std::string block(1 << 20, ' ');
+            for (std::size_t left = spaces; left > 0;) {
+                const ssize_t n = write(fd, block.data(), std::min(left, block.size()));
+                if (n <= 0)
+                    break;
+                left -= static_cast<std::size_t>(n);
+            }
+            for (std::size_t at = 0; at < text.size(); at += 7)
+                (void)!write(fd, text.data() + at, std::min<std::size_t>(7, text.size() - at));
+            close(fd);
+        });
+    };
+    std::thread writer = writeToPipe(100000);
+    EXPECT_EQ(readSvgPath(fifo, {}).data, "M 1 1 L 2 2");
+    writer.join();
+    const std::string tooLarge = " more than 256 MiB, beyond any drawing this reader takes";
+    writer = writeToPipe(kMaxSvgFileBytes + 1 - text.size());
+    try {
+        (void)readSvgPath(fifo, {});
+        ADD_FAILURE() << "a pipe beyond the cap was read";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot read SVG file " + fifo + ": it holds" + tooLarge);
+    }
+    writer.join();
+
+    // A file a byte beyond the cap, without its bytes
+    const std::string large = dir.file("large.svg");
+    std::ofstream(large) << text;
+    ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(kMaxSvgFileBytes + 1)), 0);
+
+    // Inflating beyond the cap: a gzip trailer that says so, and one that
+    // claims less
+    std::string zipped;
+    {
+        std::ifstream in(dir.file("a.svgz"), std::ios::binary);
+        zipped.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::uint32_t claim = kMaxSvgFileBytes + 1;
+    for (int k = 0; k < 4; ++k)
+        zipped[zipped.size() - 4 + k] = static_cast<char>((claim >> (8 * k)) & 0xFF);
+    std::ofstream(dir.file("claims.svgz"), std::ios::binary) << zipped;
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+        std::ofstream out(dir.file("bomb.svgz"), std::ios::binary);
+        std::string block(1 << 20, ' ');
+        std::vector<char> buffer(1 << 16);
+        const std::size_t blocks = (kMaxSvgFileBytes >> 20) + 1;
+        for (std::size_t k = 0; k <= blocks; ++k) {
+            z.next_in = reinterpret_cast<Bytef*>(block.data());
+            z.avail_in = k < blocks ? static_cast<uInt>(block.size()) : 0;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+                z.avail_out = static_cast<uInt>(buffer.size());
+                deflate(&z, k < blocks ? Z_NO_FLUSH : Z_FINISH);
+                out.write(buffer.data(), static_cast<std::streamsize>(buffer.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        // A trailer that claims a small file
+        out.seekp(-4, std::ios::end);
+        out.write("\x10\0\0\0", 4);
+    }
+
     const struct {
         std::string fileAndId;
         std::string message;
@@ -256,6 +902,11 @@ TEST(SvgFile, FilesByIdAndCompressed) {
         {dir.path(), "cannot read SVG file " + dir.path() + ": it is a folder"},
         {dir.file("bad.svgz"), "cannot read SVG file " + dir.file("bad.svgz") + ": bad gzip data"},
         {dir.file("a.svg#"), "bad --svg '" + dir.file("a.svg#") + "'"},
+        {large, "cannot read SVG file " + large + ": it holds" + tooLarge},
+        {dir.file("claims.svgz"),
+         "cannot read SVG file " + dir.file("claims.svgz") + ": it inflates to" + tooLarge},
+        {dir.file("bomb.svgz"),
+         "cannot read SVG file " + dir.file("bomb.svgz") + ": it inflates to" + tooLarge},
     };
     for (const auto& c : bad) {
         try {
