@@ -63,14 +63,16 @@ public:
     // Indexes `line` (kept by address: it must outlive the grid and not move)
     // with query radius `reach` and takes the corner settings. The layout
     // cell side starts at the reach and doubles until the cells fit. Fills
-    // the layout cells over the whole path's box when their entries fit, and
+    // the layout cells over the whole path's box when their entries fit
+    // within kMaxEntries (else lists of coarser cells that hold them), and
     // the search index over the same region.
     void build(const Polyline& line, double reach, const GridCorners& corners = {});
 
     // As `build`, but for the points from `lo` to `hi` (the queries that will
     // be asked): the search index lists the segments that can matter to
     // them, and the layout cells of their blocks are filled. Other points get
-    // the same answers, from coarser lists of the whole layout.
+    // the same answers, by the outward search where the index reaches and
+    // from coarser lists of the whole layout elsewhere.
     void buildWindow(const Polyline& line, double reach, const GridCorners& corners, Vec2 lo,
                      Vec2 hi);
 
