@@ -4,6 +4,15 @@
 // zig-zags of 20,000 and 100,000 segments inside the frame, and curves with
 // far control points (as given, and moved so that the tape shows in the
 // frame). Each reports ms per frame and the covered pixels.
+//
+// Beside them, 8-bit frames of the layer on 8 threads, as gluvane-render
+// renders them, of paths that trace, crowd or cross themselves, each
+// rendered by the plug-in and by its build that
+// answers every distance query by the literal 3 x 3 scan over a grid of the
+// whole path: a line traced back and forth 500 times and the default frame
+// (HD), a nearly straight line of 20,000 segments (640 x 360), a lattice path
+// that retraces itself 52 times (96 x 64), 2,000 random chords (400 x 300)
+// and a 2,000-segment polygon on an ellipse (HD).
 
 #include "CostPaths.h"
 #include "FrameLoop.h"
@@ -15,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -76,5 +86,75 @@ void BM_FrameCost(benchmark::State& state) {
     state.counters["covered_px"] = static_cast<double>(covered);
 }
 BENCHMARK(BM_FrameCost)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The paths timed beside the literal scan, with their layers.
+struct CrowdedPath {
+    const char* name;
+    A_long width, height;
+};
+const CrowdedPath kCrowded[] = {
+    {"one line", 1920, 1080}, {"retrace x 500", 1920, 1080}, {"near-straight 20000", 640, 360},
+    {"lattice", 96, 64},      {"chords 2000", 400, 300},     {"ellipse 2000", 1920, 1080},
+    {"default", 1920, 1080}};
+constexpr int kCrowdedCount = 7;
+
+host::Outline crowdedOutline(int which) {
+    using namespace gluvane_test;
+    const A_long w = kCrowded[which].width, h = kCrowded[which].height;
+    switch (which) {
+        case 0:
+            return retraceOutline(1, w, h);
+        case 1:
+            return retraceOutline(500, w, h);
+        case 2:
+            return nearStraightOutline(w, h);
+        case 3:
+            return latticeOutline(w, h);
+        case 4:
+            return chordsOutline(2000, w, h);
+        case 5:
+            return ellipseOutline(w, h);
+        default:
+            return costPath(0);
+    }
+}
+
+// One host per path and build (0: the plug-in, 1: its literal build).
+host::Host& crowdedHost(int which, int build) {
+    static std::unique_ptr<host::Host> hosts[kCrowdedCount][2];
+    std::unique_ptr<host::Host>& h = hosts[which][build];
+    if (!h) {
+        h = std::make_unique<host::Host>(build == 0 ? GLUVANE_PLUGIN_PATH
+                                                    : GLUVANE_LITERAL_PLUGIN_PATH);
+        h->settings().width = kCrowded[which].width;
+        h->settings().height = kCrowded[which].height;
+        host::addShapeLayer(h->project(), {{0, crowdedOutline(which)}}, 2, kCrowded[which].width,
+                            kCrowded[which].height);
+        if (host::setUpEffect(*h) != PF_Err_NONE)
+            std::abort();
+    }
+    return *h;
+}
+
+void BM_FrameCostAgainstLiteral(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const int build = static_cast<int>(state.range(1));
+    // The layer's frame, as gluvane-render renders it
+    host::FrameRequest request;
+    request.depth = host::Depth::Bits8;
+    request.threads = 8;
+    request.region = PF_LRect{0, 0, kCrowded[which].width, kCrowded[which].height};
+    host::Host& h = crowdedHost(which, build);
+    state.SetLabel(std::string(kCrowded[which].name) + (build == 0 ? "" : " (literal scan)"));
+    int64_t covered = 0;
+    if (!timeFrames(state, h, request,
+                    [&](const host::World& w) { covered = coveredPixels<PF_Pixel>(w); }))
+        return;
+    state.counters["covered_px"] = static_cast<double>(covered);
+}
+BENCHMARK(BM_FrameCostAgainstLiteral)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kCrowdedCount - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -49,9 +49,14 @@ double EdgeOffsetBound(const EdgeParams& p, double x) {
 
 namespace {
 
-// The one place that queries the distance field.
+// The one place that queries the distance field (in the benchmarks' literal
+// build, by the literal 3 x 3 scan).
 inline Sample GridSample(const BandContext& ctx, Vec2 p) {
+#ifdef GLUVANE_LITERAL_GRID
+    return ctx.grid.sampleLiteral(p.x, p.y);
+#else
     return ctx.grid.sample(p.x, p.y);
+#endif
 }
 
 // Nearest of three limits; ties go to the side, then to the start.

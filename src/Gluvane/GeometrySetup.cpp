@@ -242,6 +242,10 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
     // The query reaches at least as far as the band draws; the corner blend
     // keeps to the distance field's own reach
     const double gridReach = std::max(reach, DrawnReach(ctx));
+#ifdef GLUVANE_LITERAL_GRID
+    // The benchmarks' literal build: the layout over the whole path
+    output = nullptr;
+#endif
     if (output)
         BuildGridOverOutput(ctx, gridReach, corners, *output);
     else

@@ -2,9 +2,11 @@
 
 // Paths whose frames cost the most to render, as shape-layer outlines of a
 // layer of width x height: a hand-drawn stroke of jittered points, dense
-// zig-zags, and curves whose control points lie astronomically far off the
-// layer. Shared by the frame-cost benchmarks and the tests that compare the
-// windowed grid with the whole-path grid.
+// zig-zags, curves whose control points lie astronomically far off the
+// layer, a line traced back and forth, a nearly straight line of many short
+// segments, a lattice path that retraces itself, random chords and a
+// polygon on an ellipse. Shared by the frame-cost benchmarks and the tests
+// that compare the windowed grid with the whole-path grid.
 
 #include "host/FrameHost.h"
 #include "support/Random.h"
@@ -67,6 +69,66 @@ inline host::Outline farControlOutline(int which, double dx, double dy, A_long w
             return host::cubicOutline(10 + dx, 10 + dy, {seg(10, 1e154, 20, -1e154, 11, 20)}, width,
                                       height);
     }
+}
+
+// Points in layer pixels (origin top left) as a layer-centred open outline.
+inline host::Outline pixelOutline(const std::vector<std::pair<double, double>>& pixels,
+                                  A_long width, A_long height) {
+    std::vector<std::pair<double, double>> pts;
+    pts.reserve(pixels.size());
+    for (const auto& [x, y] : pixels)
+        pts.emplace_back(x - static_cast<double>(width) / 2.0,
+                         y - static_cast<double>(height) / 2.0);
+    return host::polygonOutline(pts, true);
+}
+
+// M 100 540, then `segments` times L to the other end, 1820 540 or 100 540
+// (at HD): one line, or the line traced back and forth.
+inline host::Outline retraceOutline(int segments, A_long width, A_long height) {
+    std::vector<std::pair<double, double>> pts{{100.0, 540.0}};
+    for (int i = 0; i < segments; ++i)
+        pts.emplace_back(i % 2 == 0 ? 1820.0 : 100.0, 540.0);
+    return pixelOutline(pts, width, height);
+}
+
+// M 20 180, then 20,000 times l 0.03 dy, dy -0.0003 for segments 0-999,
+// +0.0003 for 1,000-1,999, and so on (at 640 x 360).
+inline host::Outline nearStraightOutline(A_long width, A_long height) {
+    std::vector<std::pair<double, double>> pts{{20.0, 180.0}};
+    for (int i = 0; i < 20000; ++i)
+        pts.emplace_back(pts.back().first + 0.03,
+                         pts.back().second + ((i / 1000) % 2 == 0 ? -0.0003 : 0.0003));
+    return pixelOutline(pts, width, height);
+}
+
+// x = i mod 96, y = 37 i mod 64 for i < 10,000: a lattice path that retraces
+// itself 52 times (at 96 x 64).
+inline host::Outline latticeOutline(A_long width, A_long height) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 10000; ++i)
+        pts.emplace_back(static_cast<double>(i % 96), static_cast<double>((37 * i) % 64));
+    return pixelOutline(pts, width, height);
+}
+
+// `count` chords between random points of the layer.
+inline host::Outline chordsOutline(int count, A_long width, A_long height, uint64_t seed = 2000) {
+    Rng rng(seed);
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i <= count; ++i)
+        pts.emplace_back(rng.range(0.0, static_cast<double>(width)),
+                         rng.range(0.0, static_cast<double>(height)));
+    return pixelOutline(pts, width, height);
+}
+
+// M, then the 2,001 points x = 960 + 700 cos t, y = 540 + 350 sin t,
+// t = 2 pi i / 2000 (at HD).
+inline host::Outline ellipseOutline(A_long width, A_long height) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i <= 2000; ++i) {
+        const double t = 2.0 * 3.141592653589793 * i / 2000.0;
+        pts.emplace_back(960.0 + 700.0 * std::cos(t), 540.0 + 350.0 * std::sin(t));
+    }
+    return pixelOutline(pts, width, height);
 }
 
 }  // namespace gluvane_test

@@ -1,14 +1,18 @@
 // The outward query and the windowed search index against the literal 3 x 3
 // scan of the layout grid over the whole path: the same Sample, bit for bit,
 // at every pixel of small frames over random paths, dense and sparse, with
-// every corner setting, exact ties and sharp reversals included.
+// every corner setting, exact ties and sharp reversals included; on paths
+// that trace their segments many times, forward and back; and where the
+// layout's cells are not filled.
 #include "Gluvane/model/SegmentGrid.h"
+#include "Gluvane/model/SegmentGridScan.h"
 #include "support/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace gluvane_test {
@@ -25,6 +29,43 @@ bool sameSample(const Sample& a, const Sample& b) {
     return a.valid == b.valid && a.seg == b.seg && sameBits(a.u, b.u) && sameBits(a.d, b.d) &&
            sameBits(a.overshoot, b.overshoot) && sameBits(a.t, b.t) &&
            sameBits(a.tangent.x, b.tangent.x) && sameBits(a.tangent.y, b.tangent.y);
+}
+
+// The literal scan of the layout grid's 3 x 3 block written out without its
+// lists: every segment against each of the nine cells, in their order.
+Sample replayedScan(const Polyline& pl, const SegmentGrid& g, Vec2 p) {
+    using namespace gridscan;
+    const GridCorners& corners = g.corners();
+    if (!(p.x >= g.origin().x && p.y >= g.origin().y && p.x <= pl.bboxMax.x + g.reach() &&
+          p.y <= pl.bboxMax.y + g.reach()))
+        return Sample{};
+    const Layout layout{g.origin(), g.cell(), g.nx(), g.ny()};
+    const int32_t cx = clampedCell((p.x - g.origin().x) / g.cell(), g.nx() - 1);
+    const int32_t cy = clampedCell((p.y - g.origin().y) / g.cell(), g.ny() - 1);
+    Scan scan;
+    scan.best = g.reach() * g.reach();
+    for (int32_t r = std::max(cy - 1, 0); r <= std::min(cy + 1, g.ny() - 1); ++r)
+        for (int32_t c = std::max(cx - 1, 0); c <= std::min(cx + 1, g.nx() - 1); ++c)
+            for (size_t k = 0; k + 1 < pl.points.size(); ++k) {
+                const CellBox b = layout.boxOf(pl, k);
+                if (c >= b.c0 && c <= b.c1 && r >= b.r0 && r <= b.r1)
+                    foldVisit(scan, visitSegment(pl, corners, static_cast<int32_t>(k), p),
+                              static_cast<int32_t>(k));
+            }
+    return scan.bestK < 0 ? Sample{} : finishScan(pl, corners, scan, p);
+}
+
+// The distance field's settings as the renderer makes them for a tape of
+// half width `hw`, reach `reach`, Corner Radius `radius` (0..1) and the
+// default Corner Fillet.
+GridCorners renderCorners(double hw, double reach, double radius) {
+    GridCorners c;
+    c.halfWidth = hw;
+    c.outerRadius = 0.106 * hw;
+    c.capBlendStart = std::max(1.0, hw * (1.1 + 3.4 * (1.0 - radius)));
+    c.capBlendEnd = std::max(c.capBlendStart + 1.0, std::min(1.8 * c.capBlendStart, 0.92 * reach));
+    c.innerRadius = radius * hw * 0.9;
+    return c;
 }
 
 // A random path of `n` points: straight runs, sharp turns, exact reversals
@@ -106,7 +147,8 @@ void compareFrame(const Polyline& pl, double reach, const GridCorners& corners, 
                 ++tally.compared;
                 tally.valid += ref.valid;
                 if (!sameSample(ref, a) || !sameSample(ref, b) ||
-                    !sameSample(ref, windowed.sample(p.x, p.y))) {
+                    !sameSample(ref, windowed.sample(p.x, p.y)) ||
+                    !sameSample(ref, full.sample(p.x, p.y))) {
                     ++tally.differ;
                     if (tally.differ <= 5)
                         ADD_FAILURE() << "pixel (" << p.x << ", " << p.y << "): literal seg "
@@ -164,6 +206,175 @@ TEST(SegmentGridSearch, WindowedIndexFollowsTheFrameNotThePath) {
     compareFrame(loose, 20.0, corners, {0, 0}, 64, 48, {2, 3}, looseTally);
     EXPECT_EQ(looseTally.differ, 0);
     EXPECT_GT(looseTally.valid, 500);
+}
+
+// Paths that trace their segments many times, in a 48 x 40 frame at `o`.
+struct Retrace {
+    const char* name;
+    std::vector<Vec2> points;
+    bool closed;
+};
+std::vector<Retrace> retraces(Vec2 o) {
+    std::vector<Retrace> out;
+    auto at = [&](double x, double y) { return o + Vec2{x, y}; };
+    std::vector<Vec2> pts;
+    // Back and forth along one line: forward and reversed copies
+    for (int i = 0; i <= 200; ++i)
+        pts.push_back(i % 2 == 0 ? at(5, 20) : at(43, 20));
+    out.push_back({"line back and forth 100 times", pts, false});
+    // Around a square and a closed triangle, again and again
+    pts.clear();
+    const Vec2 square[4] = {at(6, 6), at(40, 6), at(40, 34), at(6, 34)};
+    for (int i = 0; i <= 160; ++i)
+        pts.push_back(square[i % 4]);
+    out.push_back({"square 40 times", pts, false});
+    pts.clear();
+    const Vec2 tri[3] = {at(4.5, 35.5), at(24.5, 4.5), at(44.5, 35.5)};
+    for (int i = 0; i < 90; ++i)
+        pts.push_back(tri[i % 3]);
+    pts.push_back(tri[0]);
+    out.push_back({"closed triangle 30 times", pts, true});
+    // Back and forth, each time with a stroke that crosses the line
+    pts.clear();
+    for (int i = 0; i < 30; ++i)
+        for (const Vec2 v : {at(4, 20), at(44, 20), at(4, 20), at(14, 2), at(34, 38)})
+            pts.push_back(v);
+    pts.push_back(at(4, 20));
+    out.push_back({"retraces with crossing strokes", pts, false});
+    // Each pass 1e-9 px below the last
+    pts.clear();
+    for (int i = 0; i <= 60; ++i)
+        pts.push_back(at(i % 2 == 0 ? 3.0 : 45.0, 20.5 + 1e-9 * i));
+    out.push_back({"passes 1e-9 px apart", pts, false});
+    // A zig-zag forward, back and forward again, on whole pixels: exact ties
+    // and bisectors through pixel centres
+    pts.clear();
+    std::vector<Vec2> zig;
+    for (int i = 0; i <= 8; ++i)
+        zig.push_back(at(4.0 + 5.0 * i, i % 2 == 0 ? 10.0 : 30.0));
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < zig.size(); ++i)
+            pts.push_back(pass % 2 == 0 ? zig[i] : zig[zig.size() - 1 - i]);
+    out.push_back({"zig-zag forward, back, forward", pts, false});
+    // A lattice path that retraces itself: x = i mod 24, y = 7 i mod 16
+    pts.clear();
+    for (int i = 0; i < 1200; ++i)
+        pts.push_back(at(12.0 + (i % 24), 12.0 + (7 * i) % 16));
+    out.push_back({"lattice", pts, false});
+    return out;
+}
+
+TEST(SegmentGridSearch, RetracedPathsAsTheLiteralScan) {
+    Rng rng(19);
+    for (const double radius : {0.0, 0.5, 1.0}) {
+        for (const Retrace& c : retraces({rng.range(-20.0, 20.0), rng.range(-20.0, 20.0)})) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", corner radius " << radius);
+            const double reach = rng.range(12.0, 40.0);
+            const Polyline pl = buildPolyline(c.points, c.closed);
+            const GridCorners corners = renderCorners(reach / 2.3, reach, radius);
+            SegmentGrid full;
+            full.build(pl, reach, corners);
+            // Coincident segments are held once (passes 1e-9 px apart are not
+            // coincident)
+            if (std::string(c.name) != "passes 1e-9 px apart")
+                EXPECT_GE(full.indexStats().grouped, pl.segs.size() / 2);
+            else
+                EXPECT_EQ(full.indexStats().groups, 0u);
+            Tally tally;
+            const Vec2 origin = pl.bboxMin - Vec2{6, 6};
+            compareFrame(pl, reach, corners, origin, 60, 52, {rng.range(-4.0, 4.0), 3.5}, tally);
+            EXPECT_EQ(tally.differ, 0);
+            EXPECT_GT(tally.valid, tally.compared / 3);
+        }
+    }
+}
+
+TEST(SegmentGridSearch, NearlyStraightDenseLineAsTheLiteralScan) {
+    // 2,000 segments of 0.03 px whose slope turns every 100: a great many
+    // nearly equal distances at every pixel
+    std::vector<Vec2> pts{{2, 20}};
+    for (int i = 0; i < 2000; ++i)
+        pts.push_back(pts.back() + Vec2{0.03, (i / 100) % 2 == 0 ? -0.0003 : 0.0003});
+    const Polyline pl = buildPolyline(pts, false);
+    for (const double radius : {0.0, 1.0}) {
+        SCOPED_TRACE(radius);
+        Tally tally;
+        compareFrame(pl, 30.0, renderCorners(13.0, 30.0, radius), {-4, -4}, 72, 48, {2.5, 1.5},
+                     tally);
+        EXPECT_EQ(tally.differ, 0);
+        EXPECT_GT(tally.valid, tally.compared / 2);
+    }
+}
+
+TEST(SegmentGridSearch, UnfilledLayoutAsTheLiteralScan) {
+    // 800 diagonals across 300 x 300 px at a reach of 2: about 18 million
+    // entries in the reach's cells, past the limit; the cell stays the
+    // reach's, the cells stay unfilled, and the answers are the literal
+    // scan's over those cells
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 800; ++i)
+        pts.push_back({(i % 2) * 300.0, (i % 2) * 300.0 + 0.37 * i});
+    const Polyline pl = buildPolyline(pts, false);
+    Rng rng(5);
+    for (const double radius : {0.0, 1.0}) {
+        SCOPED_TRACE(radius);
+        const GridCorners corners = renderCorners(0.9, 2.0, radius);
+        SegmentGrid full, windowed;
+        full.build(pl, 2.0, corners);
+        ASSERT_EQ(full.cell(), 2.0);
+        EXPECT_EQ(full.entryCount(), 0u);
+        windowed.buildWindow(pl, 2.0, corners, {140, 150}, {160, 170});
+        int valid = 0, differ = 0;
+        for (int q = 0; q < 3000; ++q) {
+            // Within the asked box on whole and half pixels, and anywhere
+            const Vec2 p = q % 2 == 0 ? Vec2{140.0 + rng.integer(0, 40) * 0.5,
+                                             150.0 + rng.integer(0, 40) * 0.5}
+                                      : Vec2{rng.range(-5.0, 305.0), rng.range(-5.0, 605.0)};
+            const Sample ref = replayedScan(pl, full, p);
+            valid += ref.valid;
+            for (const Sample& s :
+                 {full.sample(p.x, p.y), full.sampleOutward(p.x, p.y), full.sampleLiteral(p.x, p.y),
+                  windowed.sample(p.x, p.y), windowed.sampleLiteral(p.x, p.y)})
+                if (!sameSample(ref, s) && ++differ <= 5)
+                    ADD_FAILURE() << "(" << p.x << ", " << p.y << "): literal seg " << ref.seg
+                                  << " d " << ref.d << ", grid seg " << s.seg << " d " << s.d;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(valid, 1000);
+    }
+}
+
+TEST(SegmentGridSearch, WindowedGridAnswersBeyondItsWindow) {
+    // Points anywhere in the layout's window, far outside the asked box, get
+    // the literal scan's answers too
+    Rng rng(8);
+    int differ = 0, valid = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        const Vec2 lo{0, 0}, hi{48, 40};
+        const Polyline pl = buildPolyline(randomPath(rng, trial % 3, lo, hi), rng.chance(0.25));
+        const double reach = rng.range(3.0, 40.0);
+        const GridCorners corners = randomCorners(rng, reach);
+        SegmentGrid full, windowed;
+        full.build(pl, reach, corners);
+        windowed.buildWindow(pl, reach, corners, {10, 10}, {30, 25});
+        const Vec2 from = full.origin(), to = pl.bboxMax + Vec2{reach, reach};
+        for (int q = 0; q < 2000; ++q) {
+            // Near the path's points or anywhere in the window
+            const Vec2 p = q % 2 == 0 ? pl.points[static_cast<size_t>(rng.integer(
+                                                      0, static_cast<int>(pl.points.size()) - 1))]
+                                                .pos +
+                                            Vec2{rng.range(-reach, reach), rng.range(-reach, reach)}
+                                      : Vec2{rng.range(from.x, to.x), rng.range(from.y, to.y)};
+            const Sample ref = full.sampleLiteral(p.x, p.y);
+            valid += ref.valid;
+            if (!sameSample(ref, windowed.sample(p.x, p.y)) && ++differ <= 5)
+                ADD_FAILURE() << "(" << p.x << ", " << p.y << "): literal seg " << ref.seg
+                              << ", windowed seg " << windowed.sample(p.x, p.y).seg;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(valid, 10000);
 }
 
 }  // namespace

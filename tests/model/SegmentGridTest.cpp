@@ -445,27 +445,32 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
     EXPECT_GT(exact, compared * 9 / 10);
 }
 
-TEST(SegmentGridBuild, EntriesStayBoundedOnAZigZagOfLongDiagonals) {
+TEST(SegmentGridBuild, CellKeepsTheReachWhenEntriesPassTheLimit) {
     // 100,000 diagonals, each spanning 4000 x 4000 pixels: at the reach's cell
-    // size each would be listed in about 400 cells, 40 million entries in all
+    // size each would be listed in about 400 cells, 40 million entries in all.
+    // The cell stays the reach's (only the cell count doubles it) and the
+    // layout is left unfilled; within the limit it is filled.
     struct Case {
         int segments;
-        int64_t maxEntries;
-        double reach, cell;
+        bool filled;
     };
-    const Case cases[] = {
-        {100000, SegmentGrid::kMaxEntries, 210.4, 210.4 * 2},
-        {100, 100 * 21 * 21, 210.4, 210.4},  // within the limits: the reach's cell size
-    };
+    const Case cases[] = {{100000, false}, {100, true}};
+    const double reach = 210.4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.segments);
         std::vector<Vec2> pts;
         for (int i = 0; i <= c.segments; ++i)
             pts.push_back({(i % 2) * 4000.0, (i % 2) * 4000.0 + 4000.0 * i / c.segments});
-        Fixture f(pts, false, c.reach);
-        EXPECT_LE(static_cast<int64_t>(f.grid.entryCount()), c.maxEntries);
+        Fixture f(pts, false, reach);
+        EXPECT_EQ(f.grid.cell(), reach);
         EXPECT_LE(static_cast<int64_t>(f.grid.cellCount()), SegmentGrid::kMaxCells);
-        EXPECT_EQ(f.grid.cell(), c.cell);
+        if (c.filled) {
+            EXPECT_GT(f.grid.entryCount(), 0u);
+            EXPECT_LE(f.grid.entryCount(), static_cast<size_t>(c.segments * 21 * 21));
+        } else {
+            EXPECT_EQ(f.grid.entryCount(), 0u);
+            EXPECT_EQ(f.grid.segmentsIn(9, 9).size(), 0u);
+        }
         Rng rng(static_cast<uint64_t>(c.segments));
         for (int q = 0; q < 300; ++q)
             expectMatchesLinearScan(f.pl, f.grid, queryPoint(rng, f.pl, f.grid, q % 2 == 1));

@@ -1,5 +1,6 @@
-// SegmentGrid: the layout grid over the polyline, its literal 3 x 3 scan and
-// the query entry (the search index is in SegmentGridSearch.cpp).
+// SegmentGrid: the layout grid over the polyline, its segment lists, its
+// literal 3 x 3 scan and the query entry (the search index is in
+// SegmentGridIndex.cpp, the outward query in SegmentGridSearch.cpp).
 #include "Gluvane/model/SegmentGrid.h"
 
 #include "Gluvane/model/SegmentGridScan.h"
@@ -13,48 +14,49 @@ using namespace gridscan;
 
 namespace {
 
-// Visits the segments of one cell in list order.
-inline void scanCell(const Polyline& pl, const GridCorners& corners, CellSegments list, Vec2 p,
-                     Scan& scan) {
-    for (int32_t k : list)
-        foldVisit(scan, visitSegment(pl, corners, k, p), k);
-}
-
-// Most visits of a 3 x 3 block that the query scans literally, and the
-// largest layout cell, in reaches, whose cells a windowed grid fills.
+// Most visits of a 3 x 3 block that the query scans literally.
 constexpr uint32_t kLiteralVisits = 48;
-constexpr double kLiteralCells = 4.0;
+// The coarse lists of the whole layout beside a windowed grid's blocks: most
+// list cells, and most entries beyond those of one list per segment.
+constexpr int64_t kCoarseCells = 4096;
+constexpr int64_t kCoarseEntriesPerSegment = 4;
+
+// Frees a vector's storage.
+template <typename T>
+void release(std::vector<T>& v) {
+    v.clear();
+    v.shrink_to_fit();
+}
 
 }  // namespace
 
 // Layout grid ----------------------------------------------------------------
 
 bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& corners) {
-    // Settings
+    // Settings; everything a previous build held goes
     line_ = &line;
     reach_ = cell_ = reach > 1e-6 ? reach : 1e-6;
     corners_ = corners;
-    cellStart_.clear();
-    cellStart_.shrink_to_fit();
-    entries_.clear();
-    entries_.shrink_to_fit();
-    blockVisits_.clear();
-    blockVisits_.shrink_to_fit();
-    litC0_ = litR0_ = litNx_ = litNy_ = 0;
-    ixStart_.clear();
-    ixStart_.shrink_to_fit();
-    ixEntries_.clear();
-    ixEntries_.shrink_to_fit();
-    ixContent_.clear();
-    ixContent_.shrink_to_fit();
-    spikeStart_.clear();
-    spikeStart_.shrink_to_fit();
-    spikeEntries_.clear();
-    spikeEntries_.shrink_to_fit();
-    spikes_.clear();
-    spikes_.shrink_to_fit();
-    loose_.clear();
-    loose_.shrink_to_fit();
+    for (CellLists* lists : {&block_, &whole_}) {
+        *lists = CellLists{};
+        lists->start.shrink_to_fit();
+        lists->items.shrink_to_fit();
+    }
+    release(blockVisits_);
+    release(ixStart_);
+    release(ixEntries_);
+    release(ixContent_);
+    release(ixEmpty_);
+    release(ixRowSpan_);
+    release(ixColSpan_);
+    release(gentle2_);
+    release(spikeStart_);
+    release(spikeEntries_);
+    release(spikes_);
+    release(loose_);
+    release(groupOf_);
+    release(memberStart_);
+    release(members_);
     nx_ = ny_ = ixNx_ = ixNy_ = 0;
     if (line.points.size() < 2 || !(line.length > 0.0))
         return false;
@@ -68,15 +70,9 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
         return false;  // a window beyond the double range cannot be indexed: no cells
     origin_ = newOrigin;
 
-    // Cell size: double it until the cells (counted in 64 bits) and their
-    // entries fit
-    const size_t nseg = segmentCount(line);
+    // Cell size: double it until the cells, counted in 64 bits, fit
     int64_t cx = axisCells(extent.x, cell_), cy = axisCells(extent.y, cell_);
-    while (
-        cx * cy > kMaxCells ||
-        (cx * cy > 1 &&
-         !Layout{origin_, cell_, static_cast<int32_t>(cx), static_cast<int32_t>(cy)}.entriesWithin(
-             line, nseg, kMaxEntries))) {
+    while (cx * cy > kMaxCells) {
         cell_ *= 2.0;
         cx = axisCells(extent.x, cell_);
         cy = axisCells(extent.y, cell_);
@@ -86,34 +82,62 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
     return true;
 }
 
-void SegmentGrid::fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
-    const Polyline& line = *line_;
-    const Layout layout{origin_, cell_, nx_, ny_};
-    litC0_ = c0;
-    litR0_ = r0;
-    litNx_ = c1 - c0 + 1;
-    litNy_ = r1 - r0 + 1;
-    const size_t nx = static_cast<size_t>(litNx_);
-    // Each segment in the filled cells that its end points' box touches
-    auto within = [&](size_t i) {
-        // Its cells within the filled rectangle, relative to it
-        CellBox b = layout.boxOf(line, i);
-        b.c0 = std::max(b.c0, c0) - c0;
-        b.c1 = std::min(b.c1, c1) - c0;
-        b.r0 = std::max(b.r0, r0) - r0;
-        b.r1 = std::min(b.r1, r1) - r0;
-        return b;
-    };
-    fillCells(cellStart_, entries_, nx, static_cast<size_t>(litNy_), segmentCount(line), within);
+// Segment lists --------------------------------------------------------------
 
-    // Visits of each cell's 3 x 3 scan, for the choice of the literal scan
-    blockVisits_.assign(nx * static_cast<size_t>(litNy_), 0u);
-    for (int32_t r = 0; r < litNy_; ++r)
-        for (int32_t c = 0; c < litNx_; ++c) {
+void SegmentGrid::fillLists(CellLists& lists, int32_t c0, int32_t r0, int32_t c1, int32_t r1,
+                            int32_t minShift, int64_t maxCells, int64_t maxEntries) const {
+    const Polyline& pl = *line_;
+    const Layout layout{origin_, cell_, nx_, ny_};
+    const size_t nseg = segmentCount(pl);
+    // The list cells of segment i at `shift`, relative to the rectangle
+    auto cellsOf = [&](size_t i, int32_t shift) {
+        CellBox b = layout.boxOf(pl, i);
+        if (b.c1 < c0 || b.c0 > c1 || b.r1 < r0 || b.r0 > r1)
+            return kNoCells;
+        return CellBox{(std::max(b.c0, c0) - c0) >> shift, (std::min(b.c1, c1) - c0) >> shift,
+                       (std::max(b.r0, r0) - r0) >> shift, (std::min(b.r1, r1) - r0) >> shift};
+    };
+    auto listCells = [&](int32_t shift) {
+        return static_cast<int64_t>(((c1 - c0) >> shift) + 1) *
+               static_cast<int64_t>(((r1 - r0) >> shift) + 1);
+    };
+    auto entriesWithin = [&](int32_t shift) {
+        int64_t total = 0;
+        for (size_t i = 0; i < nseg && total <= maxEntries; ++i)
+            total += cellsOf(i, shift).count();
+        return total <= maxEntries;
+    };
+
+    // The least shift whose cells and entries fit; one list cell always does
+    int32_t shift = minShift;
+    while (((c1 - c0) >> shift) > 0 || ((r1 - r0) >> shift) > 0) {
+        if (listCells(shift) <= maxCells && entriesWithin(shift))
+            break;
+        ++shift;
+    }
+    lists.c0 = c0;
+    lists.r0 = r0;
+    lists.c1 = c1;
+    lists.r1 = r1;
+    lists.shift = shift;
+    lists.nx = ((c1 - c0) >> shift) + 1;
+    lists.ny = ((r1 - r0) >> shift) + 1;
+    fillCells(lists.start, lists.items, static_cast<size_t>(lists.nx),
+              static_cast<size_t>(lists.ny), nseg, [&](size_t i) { return cellsOf(i, shift); });
+}
+
+void SegmentGrid::countBlockVisits() {
+    // Visits of each layout cell's 3 x 3 scan, for the choice of the literal
+    // scan
+    const CellLists& b = block_;
+    const size_t nx = static_cast<size_t>(b.nx);
+    blockVisits_.assign(nx * static_cast<size_t>(b.ny), 0u);
+    for (int32_t r = 0; r < b.ny; ++r)
+        for (int32_t c = 0; c < b.nx; ++c) {
             uint32_t sum = 0;
             for (int32_t dr = -1; dr <= 1; ++dr)
                 for (int32_t dc = -1; dc <= 1; ++dc)
-                    sum += static_cast<uint32_t>(segmentsIn(c0 + c + dc, r0 + r + dr).size());
+                    sum += static_cast<uint32_t>(segmentsIn(b.c0 + c + dc, b.r0 + r + dr).size());
             blockVisits_[static_cast<size_t>(r) * nx + static_cast<size_t>(c)] = sum;
         }
 }
@@ -121,7 +145,10 @@ void SegmentGrid::fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
 void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& corners) {
     if (!layOut(line, reach, corners))
         return;
-    fillLayout(0, 0, nx_ - 1, ny_ - 1);
+    // The whole layout, in its own cells when their entries fit
+    fillLists(block_, 0, 0, nx_ - 1, ny_ - 1, 0, kMaxCells, kMaxEntries);
+    if (block_.shift == 0)
+        countBlockVisits();
     // The search index over the whole window
     buildIndex(origin_, line.bboxMax + Vec2{reach_, reach_});
 }
@@ -130,14 +157,21 @@ void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorn
                               Vec2 lo, Vec2 hi) {
     if (!layOut(line, reach, corners))
         return;
-    // The layout cells of the queries' blocks, when they are few: a query
-    // whose block holds few visits scans them literally
-    if (cell_ <= kLiteralCells * reach_ && lo.x <= hi.x && lo.y <= hi.y) {
+    // The layout cells of the queries' blocks
+    if (lo.x <= hi.x && lo.y <= hi.y) {
         const int32_t c0 = std::max(0, clampedCell((lo.x - origin_.x) / cell_, nx_ - 1) - 1);
         const int32_t c1 = std::min(nx_ - 1, clampedCell((hi.x - origin_.x) / cell_, nx_ - 1) + 1);
         const int32_t r0 = std::max(0, clampedCell((lo.y - origin_.y) / cell_, ny_ - 1) - 1);
         const int32_t r1 = std::min(ny_ - 1, clampedCell((hi.y - origin_.y) / cell_, ny_ - 1) + 1);
-        fillLayout(c0, r0, c1, r1);
+        fillLists(block_, c0, r0, c1, r1, 0, kMaxCells, kMaxEntries);
+        if (block_.shift == 0)
+            countBlockVisits();
+    }
+    // Coarse lists of the whole layout for the blocks beyond them
+    if (!(block_.c0 == 0 && block_.r0 == 0 && block_.c1 == nx_ - 1 && block_.r1 == ny_ - 1)) {
+        const int64_t nseg = static_cast<int64_t>(segmentCount(line));
+        fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, kCoarseCells,
+                  kCoarseEntriesPerSegment * nseg + kCoarseCells);
     }
     buildIndex(lo, hi);
 }
@@ -146,61 +180,38 @@ std::size_t SegmentGrid::cellCount() const {
     return static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
 }
 
+std::size_t SegmentGrid::entryCount() const {
+    return block_.shift == 0 ? block_.items.size() : 0u;
+}
+
 CellSegments SegmentGrid::segmentsIn(int32_t col, int32_t row) const {
-    col -= litC0_;
-    row -= litR0_;
-    if (col < 0 || col >= litNx_ || row < 0 || row >= litNy_)
+    const CellLists& b = block_;
+    if (b.shift != 0 || col < b.c0 || col > b.c1 || row < b.r0 || row > b.r1)
         return {};
-    const size_t k =
-        static_cast<size_t>(row) * static_cast<size_t>(litNx_) + static_cast<size_t>(col);
-    const int32_t* data = entries_.data();
-    return {data + cellStart_[k], data + cellStart_[k + 1]};
+    const size_t k = static_cast<size_t>(row - b.r0) * static_cast<size_t>(b.nx) +
+                     static_cast<size_t>(col - b.c0);
+    const int32_t* data = b.items.data();
+    return {data + b.start[k], data + b.start[k + 1]};
 }
 
 // Literal scan ---------------------------------------------------------------
 
-bool SegmentGrid::filled(int32_t cx, int32_t cy) const {
-    // The block's cells that lie in the grid are all filled
-    return std::max(cx - 1, 0) >= litC0_ && std::min(cx + 1, nx_ - 1) < litC0_ + litNx_ &&
-           std::max(cy - 1, 0) >= litR0_ && std::min(cy + 1, ny_ - 1) < litR0_ + litNy_;
+bool SegmentGrid::holdsBlock(const CellLists& lists, int32_t cx, int32_t cy) const {
+    // The block's cells that lie in the grid are all within the lists
+    return !lists.start.empty() && std::max(cx - 1, 0) >= lists.c0 &&
+           std::min(cx + 1, nx_ - 1) <= lists.c1 && std::max(cy - 1, 0) >= lists.r0 &&
+           std::min(cy + 1, ny_ - 1) <= lists.r1;
 }
 
-Sample SegmentGrid::sampleLiteral(double x, double y) const {
-    // Outside the window, or nothing to query
-    if (!inWindow(x, y))
-        return Sample{};
-    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
-    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
-    if (!filled(cx, cy))
-        return replayAll(x, y);
-    return scanBlock(x, y, cx, cy);
-}
-
-Sample SegmentGrid::scanBlock(double x, double y, int32_t cx, int32_t cy) const {
+Sample SegmentGrid::scanBlock(const CellLists& lists, double x, double y, int32_t cx,
+                              int32_t cy) const {
     const Polyline& pl = *line_;
+    const Layout layout{origin_, cell_, nx_, ny_};
     const Vec2 p{x, y};
 
     // Scan the 3x3 block of cells around the point's cell, rows outer,
-    // columns inner, lists in order
-    Scan scan;
-    scan.best = reach_ * reach_;
-    for (int32_t r = cy - 1; r <= cy + 1; ++r)
-        for (int32_t c = cx - 1; c <= cx + 1; ++c)
-            scanCell(pl, corners_, segmentsIn(c, r), p, scan);
-    if (scan.bestK < 0)
-        return Sample{};
-    return finishScan(pl, corners_, scan, p);
-}
-
-Sample SegmentGrid::replayAll(double x, double y) const {
-    if (!inWindow(x, y))
-        return Sample{};
-    const Polyline& pl = *line_;
-    const Vec2 p{x, y};
-    const Layout layout{origin_, cell_, nx_, ny_};
-    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
-    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
-    const size_t nseg = segmentCount(pl);
+    // columns inner, lists in order; a coarse list holds the cell's segments
+    // among others
     Scan scan;
     scan.best = reach_ * reach_;
     for (int32_t r = cy - 1; r <= cy + 1; ++r) {
@@ -209,11 +220,19 @@ Sample SegmentGrid::replayAll(double x, double y) const {
         for (int32_t c = cx - 1; c <= cx + 1; ++c) {
             if (c < 0 || c >= nx_)
                 continue;
-            for (size_t k = 0; k < nseg; ++k) {
-                const CellBox b = layout.boxOf(pl, k);
-                if (c >= b.c0 && c <= b.c1 && r >= b.r0 && r <= b.r1)
-                    foldVisit(scan, visitSegment(pl, corners_, static_cast<int32_t>(k), p),
-                              static_cast<int32_t>(k));
+            const size_t k =
+                static_cast<size_t>((r - lists.r0) >> lists.shift) * static_cast<size_t>(lists.nx) +
+                static_cast<size_t>((c - lists.c0) >> lists.shift);
+            const int32_t* first = lists.items.data() + lists.start[k];
+            const int32_t* last = lists.items.data() + lists.start[k + 1];
+            for (const int32_t* it = first; it != last; ++it) {
+                const int32_t seg = *it;
+                if (lists.shift != 0) {
+                    const CellBox b = layout.boxOf(pl, static_cast<size_t>(seg));
+                    if (c < b.c0 || c > b.c1 || r < b.r0 || r > b.r1)
+                        continue;
+                }
+                foldVisit(scan, visitSegment(pl, corners_, seg, p), seg);
             }
         }
     }
@@ -222,18 +241,34 @@ Sample SegmentGrid::replayAll(double x, double y) const {
     return finishScan(pl, corners_, scan, p);
 }
 
+Sample SegmentGrid::scanLayout(double x, double y, int32_t cx, int32_t cy) const {
+    if (holdsBlock(block_, cx, cy))
+        return scanBlock(block_, x, y, cx, cy);
+    if (holdsBlock(whole_, cx, cy))
+        return scanBlock(whole_, x, y, cx, cy);
+    return Sample{};  // not reached: the lists of a built grid hold every block
+}
+
+Sample SegmentGrid::sampleLiteral(double x, double y) const {
+    if (!inWindow(x, y))
+        return Sample{};
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    return scanLayout(x, y, cx, cy);
+}
+
 // Query entry ----------------------------------------------------------------
 
 Sample SegmentGrid::sample(double x, double y) const {
     if (!inWindow(x, y))
         return Sample{};
-    // A block of few visits is scanned as it stands
+    // A filled block of few visits is scanned as it stands
     const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
     const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
-    if (filled(cx, cy) &&
-        blockVisits_[static_cast<size_t>(cy - litR0_) * static_cast<size_t>(litNx_) +
-                     static_cast<size_t>(cx - litC0_)] <= kLiteralVisits)
-        return scanBlock(x, y, cx, cy);
+    if (block_.shift == 0 && holdsBlock(block_, cx, cy) &&
+        blockVisits_[static_cast<size_t>(cy - block_.r0) * static_cast<size_t>(block_.nx) +
+                     static_cast<size_t>(cx - block_.c0)] <= kLiteralVisits)
+        return scanBlock(block_, x, y, cx, cy);
     return sampleOutward(x, y);
 }
 

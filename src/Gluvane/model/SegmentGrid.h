@@ -2,16 +2,17 @@
 // shaped signed-distance query of the continuous band.
 //
 // Two structures answer the same query. The layout grid is the grid over the
-// whole path's box (cells of the reach, doubled until they fit); its answer
-// for a point is the scan of the 3 x 3 block of layout cells around the
-// point. The search index is a finer grid over only the region that the
-// queries of a render can reach; the query walks it from the point's cell
-// outward and reproduces the layout grid's answer bit for bit (see
-// SegmentGridSearch.cpp). `build` fills both over the whole path;
-// `buildWindow` fills them only over the points that will be asked: the
-// search index over their box grown by how far a segment can matter to
-// them, the layout cells of their 3 x 3 blocks when those cells are near
-// the reach in size.
+// whole path's box (cells of the reach, doubled until they number at most
+// kMaxCells); its answer for a point is the scan of the 3 x 3 block of
+// layout cells around the point. The search index is a finer grid over only
+// the region that the queries of a render can reach, holding coincident
+// segments once; the query walks it from the point's cell outward and
+// reproduces the layout grid's answer bit for bit (see
+// SegmentGridSearch.cpp), and where the visits it keeps cannot settle the
+// answer it scans the block literally. `build` fills both over the whole
+// path; `buildWindow` fills them only over the points that will be asked:
+// the search index over their box grown by how far a segment can matter to
+// them, the layout cells of their 3 x 3 blocks.
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
@@ -54,23 +55,24 @@ struct CellSegments {
 
 class SegmentGrid {
 public:
-    // Most cells of a grid, and most segment entries in all its cells (unless
-    // the path has more segments than that: one cell then lists them all).
+    // Most cells of a grid, and most segment entries in all its lists (unless
+    // the path has more segments than that: one list then holds them all).
     static constexpr int64_t kMaxCells = 4194304;
     static constexpr int64_t kMaxEntries = 16777216;
 
     // Indexes `line` (kept by address: it must outlive the grid and not move)
     // with query radius `reach` and takes the corner settings. The layout
-    // cell side starts at the reach and doubles until both limits above
-    // hold. Fills the layout grid's cells over the whole path's box and the
-    // search index over the same region.
+    // cell side starts at the reach and doubles until the cells fit. Fills
+    // the layout cells over the whole path's box when their entries fit
+    // within kMaxEntries (else lists of coarser cells that hold them), and
+    // the search index over the same region.
     void build(const Polyline& line, double reach, const GridCorners& corners = {});
 
-    // As `build`, but only for the points from `lo` to `hi` (the queries that
-    // will be asked): the search index lists the segments that can matter to
-    // them, and the layout cells of their blocks are filled when the layout
-    // cell is at most four reaches. Points outside that box get the same
-    // answer, by testing every segment against their block.
+    // As `build`, but for the points from `lo` to `hi` (the queries that will
+    // be asked): the search index lists the segments that can matter to
+    // them, and the layout cells of their blocks are filled. Other points get
+    // the same answers, by the outward search where the index reaches and
+    // from coarser lists of the whole layout elsewhere.
     void buildWindow(const Polyline& line, double reach, const GridCorners& corners, Vec2 lo,
                      Vec2 hi);
 
@@ -80,12 +82,12 @@ public:
     // only; thread-safe; allocates nothing.
     [[nodiscard]] Sample sample(double x, double y) const;
 
-    // The same answer, always by the outward search.
+    // The same answer, by the outward search wherever it settles it.
     [[nodiscard]] Sample sampleOutward(double x, double y) const;
 
     // The same answer by the literal scan of the layout grid's 3 x 3 block,
-    // rows outer, columns inner, lists in order (from the filled cells after
-    // `build`, else by testing every segment against each of the 9 cells).
+    // rows outer, columns inner, lists in order (from the filled cells, else
+    // from coarser lists that hold them).
     [[nodiscard]] Sample sampleLiteral(double x, double y) const;
 
     [[nodiscard]] const Polyline* line() const { return line_; }
@@ -97,16 +99,18 @@ public:
     [[nodiscard]] int32_t nx() const { return nx_; }
     [[nodiscard]] int32_t ny() const { return ny_; }
     // Cells of the layout grid, and segment entries in its filled cells
-    // (after `buildWindow`, those of the asked points' blocks, when the
-    // layout cell is near the reach).
+    // (after `buildWindow`, those of the asked points' blocks; none where
+    // filling them would pass kMaxEntries).
     [[nodiscard]] std::size_t cellCount() const;
-    [[nodiscard]] std::size_t entryCount() const { return entries_.size(); }
+    [[nodiscard]] std::size_t entryCount() const;
     // The segments listed in the layout cell of column `col` and row `row`
     // (none in a cell that is not filled).
     [[nodiscard]] CellSegments segmentsIn(int32_t col, int32_t row) const;
 
-    // The search index: cell side, cells, segment entries, and the sharp
-    // ends listed beside them with their entries.
+    // The search index: cell side, cells, entries (a group of coincident
+    // segments counts once), the sharp ends listed beside them with their
+    // entries, the segments every query visits, and the groups of more than
+    // one segment with their members.
     struct IndexStats {
         double cell = 0.0;
         std::size_t cells = 0;
@@ -114,6 +118,8 @@ public:
         std::size_t spikes = 0;
         std::size_t spikeEntries = 0;
         std::size_t loose = 0;
+        std::size_t groups = 0;
+        std::size_t grouped = 0;
     };
     [[nodiscard]] IndexStats indexStats() const;
 
@@ -137,23 +143,47 @@ private:
     // (inline, for the query's loop; defined in SegmentGridSearch.cpp).
     [[nodiscard]] static inline bool inSpike(const Spike& sp, Vec2 q, double across);
 
+    // Segment lists over a rectangle of layout cells, columns c0.. and rows
+    // r0.., each list cell holding 2^shift x 2^shift layout cells (shift 0:
+    // the layout cells themselves). List cell k = row * nx + col holds
+    // items[start[k] .. start[k + 1]), in ascending order.
+    struct CellLists {
+        int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;  // layout cells covered
+        int32_t nx = 0, ny = 0;                    // list cells
+        int32_t shift = 0;
+        std::vector<uint32_t> start;
+        std::vector<int32_t> items;
+    };
+
     // Whether (x, y) lies in the layout grid's window (inline, for both
     // queries; defined in SegmentGridScan.h).
     [[nodiscard]] inline bool inWindow(double x, double y) const;
     // Lays out the layout grid (origin, cell, nx, ny) without filling it;
     // false when there is nothing to index.
     bool layOut(const Polyline& line, double reach, const GridCorners& corners);
+    // Lists the segments of layout columns c0..c1 and rows r0..r1 in `lists`,
+    // in list cells of 2^shift layout cells, the least shift from `minShift`
+    // up whose cells number at most `maxCells` and whose entries number at
+    // most `maxEntries`.
+    void fillLists(CellLists& lists, int32_t c0, int32_t r0, int32_t c1, int32_t r1,
+                   int32_t minShift, int64_t maxCells, int64_t maxEntries) const;
+    // Counts the visits of each filled layout cell's 3 x 3 block.
+    void countBlockVisits();
+    // Whether `lists` holds every cell of the 3 x 3 block around layout cell
+    // (cx, cy) that lies in the grid.
+    [[nodiscard]] bool holdsBlock(const CellLists& lists, int32_t cx, int32_t cy) const;
+    // The literal scan of the block around layout cell (cx, cy) from `lists`.
+    [[nodiscard]] Sample scanBlock(const CellLists& lists, double x, double y, int32_t cx,
+                                   int32_t cy) const;
+    // The literal scan from whichever lists hold the block.
+    [[nodiscard]] Sample scanLayout(double x, double y, int32_t cx, int32_t cy) const;
     // Fills the search index over the queries from `lo` to `hi`.
     void buildIndex(Vec2 lo, Vec2 hi);
-    // The literal scan without filled cells: every segment against each of
-    // the nine layout cells in order.
-    [[nodiscard]] Sample replayAll(double x, double y) const;
-    // Fills the layout cells of columns c0..c1 and rows r0..r1.
-    void fillLayout(int32_t c0, int32_t r0, int32_t c1, int32_t r1);
-    // Whether the 3 x 3 block around layout cell (cx, cy) is filled.
-    [[nodiscard]] bool filled(int32_t cx, int32_t cy) const;
-    // The literal scan of the filled block around layout cell (cx, cy).
-    [[nodiscard]] Sample scanBlock(double x, double y, int32_t cx, int32_t cy) const;
+    // Maps the index's occupied cells: the spans of each row and column, and
+    // the empty rings around each cell.
+    void mapOccupied();
+    // Whether the search index answers (x, y).
+    [[nodiscard]] bool inIndex(double x, double y) const;
 
     const Polyline* line_ = nullptr;  // indexed polyline, not owned
     double cell_ = 1.0;               // side of one square cell, pixels
@@ -162,33 +192,44 @@ private:
     Vec2 origin_;     // lower corner of the grid
     int32_t nx_ = 0;  // columns
     int32_t ny_ = 0;  // rows
-    // The filled layout cells: columns litC0_ .. litC0_ + litNx_ - 1 and rows
-    // litR0_ .. litR0_ + litNy_ - 1 (all of them after `build`). Filled cell
-    // (c, r), with k = (r - litR0_) * litNx_ + (c - litC0_), lists
-    // entries_[cellStart_[k] .. cellStart_[k + 1]); blockVisits_[k] counts
-    // the visits of the 3 x 3 scan around it.
-    int32_t litC0_ = 0, litR0_ = 0, litNx_ = 0, litNy_ = 0;
-    std::vector<uint32_t> cellStart_;
-    std::vector<int32_t> entries_;
+    // The layout's segment lists: `block_` over the blocks of the asked
+    // points (all of the layout after `build`), in the layout cells
+    // themselves when their entries fit; `whole_`, after `buildWindow` when
+    // `block_` leaves cells out, over the whole layout in coarse list cells.
+    // blockVisits_[k] counts the visits of the 3 x 3 scan around layout cell
+    // k of `block_` when its shift is 0.
+    CellLists block_, whole_;
     std::vector<uint32_t> blockVisits_;
 
-    // Search index: a grid of its own over the queries' region, with plain
-    // lists (each segment in the cells its box touches within the region)
-    // and lists of the spikes whose box touches each cell.
-    Vec2 queryLo_, queryHi_;  // points answered from the index
+    // Search index: a grid of its own over the queries' region, listing one
+    // head segment for each group of coincident segments (each head in the
+    // cells its box touches within the region), and lists of the spikes
+    // whose box touches each cell.
+    Vec2 ixLo_, ixHi_;    // the region the index lists
+    bool ixCut_[4] = {};  // its sides that cut the layout window: -x, -y, +x, +y
     Vec2 ixOrigin_;
     double ixCell_ = 1.0;
     int32_t ixNx_ = 0, ixNy_ = 0;
-    double ixReachOut_ = 0.0;  // how far past the queries' box the index lists segments
-    bool ixWhole_ = false;     // every segment is listed
-    double ixSlack_ = 0.0;     // rounding allowance of the cell borders
+    double ixSlack_ = 0.0;   // rounding allowance of the cell borders
+    double ixGentle_ = 1.0;  // least share of the true distance a listed head keeps
     std::vector<uint32_t> ixStart_;
     std::vector<int32_t> ixEntries_;
     std::vector<float> ixContent_;  // per cell: box of its listed segments within it
+    // Per cell, the rings around it (at most 255) that hold no entry; per
+    // row and per column, the first and last cells with entries
+    std::vector<uint8_t> ixEmpty_;
+    std::vector<int32_t> ixRowSpan_, ixColSpan_;
+    std::vector<float> gentle2_;  // per segment: the square of its share (rounded down)
     std::vector<uint32_t> spikeStart_;
     std::vector<int32_t> spikeEntries_;
     std::vector<Spike> spikes_;
     std::vector<int32_t> loose_;  // segments every query visits
+    // Groups of coincident segments: groupOf_[k] is -1 for a segment alone,
+    // else its group g, whose members, ascending, are
+    // members_[memberStart_[g] .. memberStart_[g + 1]).
+    std::vector<int32_t> groupOf_;
+    std::vector<uint32_t> memberStart_;
+    std::vector<int32_t> members_;
 };
 
 }  // namespace gluvane

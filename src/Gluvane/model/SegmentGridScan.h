@@ -73,17 +73,6 @@ struct Layout {
                 clampedCell((lo.y - origin.y) / cell, ny - 1),
                 clampedCell((hi.y - origin.y) / cell, ny - 1)};
     }
-
-    // Whether the segments' entries stay within `limit` in all.
-    [[nodiscard]] bool entriesWithin(const Polyline& pl, size_t nseg, int64_t limit) const {
-        int64_t total = 0;
-        for (size_t i = 0; i < nseg; ++i) {
-            total += boxOf(pl, i).count();
-            if (total > limit)
-                return false;
-        }
-        return true;
-    }
 };
 
 // Lists items 0 .. count - 1 in the cells of a grid of nx by ny cells: item
@@ -117,6 +106,19 @@ void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_
     for (size_t k = starts.size() - 1; k > 0; --k)
         starts[k] = starts[k - 1];
     starts[0] = 0u;
+}
+
+// The search index and its outward query: cosine of half the turn above
+// which an end needs no spike (shaped distances stay above this share of
+// the true distance), and the most rounding of a listed segment's computed
+// distances, pixels (the bounds of the search allow for it).
+constexpr double kGentle = 0.99;
+constexpr double kLooseRounding = 1e-4;
+
+// How far across a spike reaches for a grid of reach `reach`: past every
+// distance that can win.
+inline double spikeWidth(double reach) {
+    return reach * (1.0 + 1e-6) + 1e-6 + 1.0;
 }
 
 // One visit of segment k by the scan: its squared shaped distance, whether
@@ -176,27 +178,81 @@ struct Scan {
     int32_t idxA = -1, idxB = -1;
 };
 
+// The scan's rule for the two smallest in-wedge distances: a visit in its
+// wedge below A moves A to B, else one below B replaces B.
+inline void foldWedgePair(Scan& scan, const Visit& v, int32_t k) {
+    if (!v.wedge)
+        return;
+    if (v.D2 < scan.minA) {
+        scan.minB = scan.minA;
+        scan.idxB = scan.idxA;
+        scan.minA = v.D2;
+        scan.idxA = k;
+    } else if (v.D2 < scan.minB) {
+        scan.minB = v.D2;
+        scan.idxB = k;
+    }
+}
+
+// The scan's rule for the best candidate; true when the visit wins. Ties: a
+// wedge candidate displaces one outside its wedge.
+inline bool foldBest(Scan& scan, const Visit& v, int32_t k) {
+    double tol = (v.D2 + scan.best + 1.0) * 1e-9;
+    if (!(v.D2 < scan.best - tol || (v.wedge && !scan.bestWedge && v.D2 < scan.best + tol)))
+        return false;
+    scan.best = v.D2;
+    scan.bestK = k;
+    scan.bestWedge = v.wedge;
+    scan.bestT = v.param;
+    scan.bestSide = v.side;
+    return true;
+}
+
 // The scan's rules for one visit of segment k.
 inline void foldVisit(Scan& scan, const Visit& v, int32_t k) {
-    if (v.wedge) {
-        if (v.D2 < scan.minA) {
-            scan.minB = scan.minA;
-            scan.idxB = scan.idxA;
-            scan.minA = v.D2;
-            scan.idxA = k;
-        } else if (v.D2 < scan.minB) {
-            scan.minB = v.D2;
-            scan.idxB = k;
+    foldWedgePair(scan, v, k);
+    foldBest(scan, v, k);
+}
+
+// A visit that stands for a group of segments: the same visit at each of
+// its members (ascending) in each layout cell of the block in its mask (bit
+// row * 3 + column).
+struct GroupVisit {
+    Visit v;
+    uint32_t mask;
+    const int32_t* first;
+    const int32_t* last;
+};
+
+// The best candidate of the scan over the visits of up to 32 groups, in the
+// scan's order: cell by cell, the lowest next member among the groups not
+// yet tried against the current best. A visit that does not win leaves the
+// best as it was, and one equal to the best cannot win against it, so a
+// group that has met the current best is passed over until another visit
+// wins.
+inline void foldGroups(Scan& scan, const GroupVisit* groups, int n) {
+    uint32_t tried = 0u;
+    for (uint32_t q = 0; q < 9; ++q) {
+        int32_t after = -1;
+        for (;;) {
+            int pick = -1;
+            int32_t next = 0;
+            for (int j = 0; j < n; ++j) {
+                const GroupVisit& g = groups[j];
+                if (((tried >> j) & 1u) != 0u || ((g.mask >> q) & 1u) == 0u)
+                    continue;
+                const int32_t* it = std::upper_bound(g.first, g.last, after);
+                if (it != g.last && (pick < 0 || *it < next)) {
+                    next = *it;
+                    pick = j;
+                }
+            }
+            if (pick < 0)
+                break;
+            const uint32_t bit = 1u << static_cast<uint32_t>(pick);
+            tried = foldBest(scan, groups[pick].v, next) ? bit : tried | bit;
+            after = next;
         }
-    }
-    // Ties: a wedge candidate displaces one outside its wedge
-    double tol = (v.D2 + scan.best + 1.0) * 1e-9;
-    if (v.D2 < scan.best - tol || (v.wedge && !scan.bestWedge && v.D2 < scan.best + tol)) {
-        scan.best = v.D2;
-        scan.bestK = k;
-        scan.bestWedge = v.wedge;
-        scan.bestT = v.param;
-        scan.bestSide = v.side;
     }
 }
 

@@ -1,0 +1,507 @@
+// SegmentGridIndex: the search index over the queries' region: its window,
+// the loose segments, the sharp ends (spikes), the groups of coincident
+// segments and the cell lists that the outward query walks.
+#include "Gluvane/model/SegmentGrid.h"
+#include "Gluvane/model/SegmentGridScan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace gluvane {
+
+using namespace gridscan;
+
+namespace {
+
+// Target of entries per occupied index cell, and most halvings of the index
+// cell below the reach.
+constexpr double kTargetList = 8.0;
+constexpr int kMaxHalvings = 6;
+
+// Axis-aligned box of a convex polygon clipped by dot(n, q) <= c.
+struct ClipPoly {
+    Vec2 p[8];
+    int n = 0;
+};
+ClipPoly clipBy(const ClipPoly& in, Vec2 nrm, double c) {
+    ClipPoly out;
+    for (int i = 0; i < in.n; ++i) {
+        const Vec2 a = in.p[i], b = in.p[(i + 1) % in.n];
+        const double fa = dot(nrm, a) - c, fb = dot(nrm, b) - c;
+        if (fa <= 0.0 && out.n < 8)
+            out.p[out.n++] = a;
+        if (((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0)) && out.n < 8)
+            out.p[out.n++] = a + (b - a) * (fa / (fa - fb));
+    }
+    return out;
+}
+
+// What a segment's visit depends on: its end points and join vectors (its
+// direction follows from the end points), as bits.
+struct SegKey {
+    uint64_t w[8];
+};
+SegKey keyOf(const Polyline& pl, size_t k) {
+    const double v[8] = {pl.points[k].pos.x,     pl.points[k].pos.y,  pl.points[k + 1].pos.x,
+                         pl.points[k + 1].pos.y, pl.segs[k].joinIn.x, pl.segs[k].joinIn.y,
+                         pl.segs[k].joinOut.x,   pl.segs[k].joinOut.y};
+    SegKey key;
+    std::memcpy(key.w, v, sizeof v);
+    return key;
+}
+uint64_t hashKey(const SegKey& key) {
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (uint64_t w : key.w) {
+        h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+    }
+    return h;
+}
+
+// The share of its true distance that segment k's shaped distance keeps
+// wherever no spike of its own holds the point: the least cosine of half
+// the turn over its ends without a spike (1 for a segment too short for a
+// direction), a little less for the rounding of the cosine.
+double gentleShare(const Polyline& pl, size_t k) {
+    const SegInfo& sg = pl.segs[k];
+    const Vec2 e = pl.points[k + 1].pos - pl.points[k].pos;
+    if (!(dot(e, e) > 1e-12))
+        return 1.0;
+    double g = 1.0;
+    for (const Vec2 join : {sg.joinIn, sg.joinOut}) {
+        const double jl = len(join);
+        const double c = jl > 0.0 ? dot(join, sg.dir) / jl : 1.0;
+        if (c >= kGentle)
+            g = std::min(g, c);
+    }
+    return g * (1.0 - 1e-12);
+}
+
+// The float at or below a value in 0..1.
+float floatBelow(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v)
+        f = std::nextafter(f, 0.0f);
+    return f;
+}
+
+// Groups of coincident segments ----------------------------------------------
+
+// Groups the segments flagged in `take` by their visit's inputs, bit for bit:
+// the members of a group give the same visit at every point.
+void groupCoincident(const Polyline& pl, const std::vector<uint8_t>& take,
+                     std::vector<int32_t>& groupOf, std::vector<uint32_t>& memberStart,
+                     std::vector<int32_t>& members) {
+    const size_t n = take.size();
+    size_t taken = 0;
+    for (uint8_t t : take)
+        taken += t;
+    size_t cap = 16;
+    while (cap < 2 * taken)
+        cap *= 2;
+
+    // Each taken segment's head: the first segment with its key
+    std::vector<int32_t> table(cap, -1);
+    std::vector<int32_t> head(n, -1), count(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!take[i])
+            continue;
+        const SegKey key = keyOf(pl, i);
+        size_t h = static_cast<size_t>(hashKey(key)) & (cap - 1);
+        while (table[h] >= 0 &&
+               std::memcmp(keyOf(pl, static_cast<size_t>(table[h])).w, key.w, sizeof key.w) != 0)
+            h = (h + 1) & (cap - 1);
+        if (table[h] < 0)
+            table[h] = static_cast<int32_t>(i);
+        head[i] = table[h];
+        ++count[static_cast<size_t>(head[i])];
+    }
+
+    // Heads of more than one member become groups, their members listed in
+    // ascending order
+    std::vector<int32_t> id(n, -1);
+    int32_t groups = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (head[i] == static_cast<int32_t>(i) && count[i] > 1)
+            id[i] = groups++;
+    if (groups == 0)
+        return;
+    groupOf.assign(n, -1);
+    memberStart.assign(static_cast<size_t>(groups) + 1, 0u);
+    for (size_t i = 0; i < n; ++i)
+        if (head[i] >= 0 && id[static_cast<size_t>(head[i])] >= 0) {
+            groupOf[i] = id[static_cast<size_t>(head[i])];
+            ++memberStart[static_cast<size_t>(groupOf[i]) + 1];
+        }
+    for (size_t g = 1; g < memberStart.size(); ++g)
+        memberStart[g] += memberStart[g - 1];
+    members.resize(memberStart.back());
+    std::vector<uint32_t> at(memberStart.begin(), memberStart.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (groupOf[i] >= 0)
+            members[at[static_cast<size_t>(groupOf[i])]++] = static_cast<int32_t>(i);
+}
+
+}  // namespace
+
+// Search index ---------------------------------------------------------------
+
+void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
+    const Polyline& pl = *line_;
+    const size_t nseg = segmentCount(pl);
+
+    // How far a segment can matter to a query: as a plain segment, up to the
+    // spike width over kGentle; by a spike, up to its length and width
+    const double width = spikeWidth(reach_);
+    const double cap = std::max(corners_.capBlendStart, corners_.capBlendEnd);
+    const double spikeLen = std::isfinite(cap) ? cap * (1.0 + 1e-6) + 1.0 : 1e300;
+    const double out =
+        std::max(width / kGentle, std::sqrt(spikeLen * spikeLen + width * width)) + 2.0;
+    const Vec2 top = pl.bboxMax + Vec2{reach_, reach_};
+    const Vec2 wlo{std::max(lo.x - out, origin_.x), std::max(lo.y - out, origin_.y)};
+    const Vec2 whi{std::min(hi.x + out, top.x), std::min(hi.y + out, top.y)};
+    if (!(wlo.x <= whi.x && wlo.y <= whi.y) || !std::isfinite(wlo.x) || !std::isfinite(wlo.y) ||
+        !std::isfinite(whi.x) || !std::isfinite(whi.y))
+        return;
+    // The sides where segments may lie beyond the region
+    ixLo_ = wlo;
+    ixHi_ = whi;
+    ixCut_[0] = wlo.x != origin_.x;
+    ixCut_[1] = wlo.y != origin_.y;
+    ixCut_[2] = whi.x != top.x;
+    ixCut_[3] = whi.y != top.y;
+    auto touches = [&](Vec2 a, Vec2 b) {
+        return std::max(a.x, b.x) >= wlo.x && std::min(a.x, b.x) <= whi.x &&
+               std::max(a.y, b.y) >= wlo.y && std::min(a.y, b.y) <= whi.y;
+    };
+
+    // Segments far from the origin in units of the distances asked: their
+    // computed distances may lie anywhere within the rounding of their
+    // coordinates, so no bound holds for them. They are loose: every query
+    // visits them. The others are listed by their boxes.
+    auto rounding = [&](size_t i) {
+        const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
+        return 1e-13 * std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+    };
+    auto boxTouches = [&](size_t i) {
+        return rounding(i) <= kLooseRounding && touches(pl.points[i].pos, pl.points[i + 1].pos);
+    };
+    for (size_t i = 0; i < nseg; ++i) {
+        const double r = rounding(i);
+        if (!(r <= kLooseRounding)) {
+            const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
+            const Vec2 grow{r, r};
+            const Vec2 blo{std::min(a.x, b.x), std::min(a.y, b.y)};
+            const Vec2 bhi{std::max(a.x, b.x), std::max(a.y, b.y)};
+            if (!std::isfinite(r) || touches(blo - grow, bhi + grow))
+                loose_.push_back(static_cast<int32_t>(i));
+        }
+    }
+
+    // Spikes: sharp ends, and segments too short for a direction of their
+    // own, whose region reaches into the window
+    struct Box {
+        Vec2 lo, hi;
+    };
+    std::vector<Box> spikeBoxes;
+    for (size_t k = 0; k < nseg; ++k) {
+        const SegInfo& sg = pl.segs[k];
+        const Vec2 P0 = pl.points[k].pos, P1 = pl.points[k + 1].pos;
+        const Vec2 e = P1 - P0;
+        const bool tiny = !(dot(e, e) > 1e-12);
+        if (!(rounding(k) <= kLooseRounding))
+            continue;
+        for (int end = 0; end < 2; ++end) {
+            const Vec2 join = end == 0 ? sg.joinIn : sg.joinOut;
+            const double jl = len(join);
+            const double c = jl > 0.0 ? dot(join, sg.dir) / jl : 1.0;
+            if (!tiny && c >= kGentle)
+                continue;
+            if (tiny && end == 1)
+                break;
+            Spike sp;
+            sp.seg = static_cast<int32_t>(k);
+            sp.p0 = P0;
+            sp.p1 = P1;
+            sp.joinIn = sg.joinIn;
+            sp.joinOut = sg.joinOut;
+            sp.end = end == 0 ? P0 : P1;
+            sp.out = end == 0 ? -sg.dir : sg.dir;
+            sp.across = width + 1.0;
+            const double tanHalf = c > 1e-9 ? std::sqrt(std::max(0.0, 1.0 - c * c)) / c : 1e300;
+            sp.along = std::min(spikeLen, sp.across * tanHalf + 1.0) + 1.0;
+            // The region's box: the rectangle ahead of the end (both ways for
+            // a tiny segment), clipped by the wedge's two half-planes
+            const Vec2 n{-sp.out.y, sp.out.x};
+            if (tiny)
+                sp.along = spikeLen + 1.0;
+            sp.back = tiny ? sp.along : 1.0;
+            const double back = sp.back;
+            ClipPoly poly;
+            poly.n = 4;
+            poly.p[0] = sp.end - sp.out * back - n * sp.across;
+            poly.p[1] = sp.end + sp.out * sp.along - n * sp.across;
+            poly.p[2] = sp.end + sp.out * sp.along + n * sp.across;
+            poly.p[3] = sp.end - sp.out * back + n * sp.across;
+            const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
+            poly = clipBy(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
+            poly = clipBy(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
+            if (poly.n == 0)
+                continue;
+            Vec2 blo = poly.p[0], bhi = poly.p[0];
+            for (int i = 1; i < poly.n; ++i) {
+                blo = {std::min(blo.x, poly.p[i].x), std::min(blo.y, poly.p[i].y)};
+                bhi = {std::max(bhi.x, poly.p[i].x), std::max(bhi.y, poly.p[i].y)};
+            }
+            // A little more for the rounding of the clip
+            const double slack = 1.0 + 1e-9 * (std::abs(blo.x) + std::abs(blo.y) + std::abs(bhi.x) +
+                                               std::abs(bhi.y));
+            blo = blo - Vec2{slack, slack};
+            bhi = bhi + Vec2{slack, slack};
+            if (!touches(blo, bhi))
+                continue;
+            spikes_.push_back(sp);
+            spikeBoxes.push_back({blo, bhi});
+        }
+    }
+
+    // Groups of the segments that the index lists or that have a spike in
+    // it; only a group's first member, its head, is listed, and only its
+    // spikes are kept
+    {
+        std::vector<uint8_t> take(nseg, 0u);
+        for (size_t i = 0; i < nseg; ++i)
+            take[i] = boxTouches(i) ? 1u : 0u;
+        for (const Spike& sp : spikes_)
+            take[static_cast<size_t>(sp.seg)] = 1u;
+        groupCoincident(pl, take, groupOf_, memberStart_, members_);
+    }
+    auto isHead = [&](size_t i) {
+        return groupOf_.empty() || groupOf_[i] < 0 ||
+               members_[memberStart_[static_cast<size_t>(groupOf_[i])]] == static_cast<int32_t>(i);
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < spikes_.size(); ++i)
+        if (isHead(static_cast<size_t>(spikes_[i].seg))) {
+            spikes_[kept] = spikes_[i];
+            spikeBoxes[kept++] = spikeBoxes[i];
+        }
+    spikes_.resize(kept);
+    spikeBoxes.resize(kept);
+    auto listed = [&](size_t i) { return boxTouches(i) && isHead(i); };
+
+    // Each listed head's share of its true distance, and the least of them
+    gentle2_.assign(nseg, 0.0f);
+    double least = 1.0;
+    for (size_t i = 0; i < nseg; ++i)
+        if (listed(i)) {
+            const double g = gentleShare(pl, i);
+            least = std::min(least, g);
+            gentle2_[i] = floatBelow(g * g * (1.0 - 1e-12));
+        }
+    ixGentle_ = least;
+
+    // Cell side: from the reach down, halved while the occupied cells hold
+    // more than a few entries each, within the cell and entry limits
+    const Vec2 extent = whi - wlo;
+    auto cellsAt = [&](double c) { return axisCells(extent.x, c) * axisCells(extent.y, c); };
+    // Whether the head entries, and the spike entries, each stay within the
+    // entry limit
+    auto entriesFit = [&](double c) {
+        const Layout l{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
+                       static_cast<int32_t>(axisCells(extent.y, c))};
+        int64_t plain = 0, spiked = 0;
+        for (size_t i = 0; i < nseg && plain <= kMaxEntries; ++i)
+            if (listed(i))
+                plain += l.boxOf(pl, i).count();
+        for (size_t i = 0; i < spikeBoxes.size() && spiked <= kMaxEntries; ++i)
+            spiked += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
+        return plain <= kMaxEntries && spiked <= kMaxEntries;
+    };
+    double cell = reach_;
+    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
+        cell *= 2.0;
+    {
+        // Mean list length of the occupied cells at this side
+        const int64_t n = cellsAt(cell);
+        std::vector<uint8_t> used(static_cast<size_t>(n), 0u);
+        const Layout l{wlo, cell, static_cast<int32_t>(axisCells(extent.x, cell)),
+                       static_cast<int32_t>(axisCells(extent.y, cell))};
+        int64_t total = 0, occupied = 0;
+        for (size_t i = 0; i < nseg; ++i) {
+            if (!listed(i))
+                continue;
+            const CellBox b = l.boxOf(pl, i);
+            total += b.count();
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                for (int32_t c = b.c0; c <= b.c1; ++c) {
+                    uint8_t& u = used[static_cast<size_t>(r) * static_cast<size_t>(l.nx) +
+                                      static_cast<size_t>(c)];
+                    occupied += u == 0u ? 1 : 0;
+                    u = 1u;
+                }
+        }
+        double mean =
+            occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
+        for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
+            const double half = cell * 0.5;
+            if (cellsAt(half) > kMaxCells || !entriesFit(half))
+                break;
+            cell = half;
+            mean *= 0.5;
+        }
+    }
+    ixOrigin_ = wlo;
+    ixCell_ = cell;
+    ixNx_ = static_cast<int32_t>(axisCells(extent.x, cell));
+    ixNy_ = static_cast<int32_t>(axisCells(extent.y, cell));
+    // Cell borders far from the origin in units of the cell lose the
+    // precision that the rings' bound needs: the query then scans literally
+    ixSlack_ = 1e-12 * (std::abs(ixOrigin_.x) + std::abs(ixOrigin_.y) +
+                        ixCell_ * static_cast<double>(ixNx_ + ixNy_)) +
+               1e-9;
+    if (!(ixSlack_ < 1e-3 * ixCell_)) {
+        ixNx_ = ixNy_ = 0;
+        return;
+    }
+    const Layout l{ixOrigin_, ixCell_, ixNx_, ixNy_};
+    const size_t nx = static_cast<size_t>(ixNx_);
+    const size_t ncell = static_cast<size_t>(ixNx_) * static_cast<size_t>(ixNy_);
+
+    // Lists of the listed heads, then lists of the spikes
+    fillCells(ixStart_, ixEntries_, nx, static_cast<size_t>(ixNy_), nseg,
+              [&](size_t i) { return listed(i) ? l.boxOf(pl, i) : kNoCells; });
+    // Each cell's content: the part of its listed segments' boxes within it
+    ixContent_.assign(ncell * 4, 0.0f);
+    for (size_t ci = 0; ci < ncell; ++ci) {
+        if (ixStart_[ci] == ixStart_[ci + 1])
+            continue;
+        const double cx0 = ixOrigin_.x + static_cast<double>(ci % nx) * ixCell_;
+        const double cy0 = ixOrigin_.y + static_cast<double>(ci / nx) * ixCell_;
+        double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
+        for (uint32_t i = ixStart_[ci]; i < ixStart_[ci + 1]; ++i) {
+            const size_t k = static_cast<size_t>(ixEntries_[i]);
+            const Vec2 a = pl.points[k].pos, b = pl.points[k + 1].pos;
+            lx = std::min(lx, std::min(a.x, b.x));
+            ly = std::min(ly, std::min(a.y, b.y));
+            hx = std::max(hx, std::max(a.x, b.x));
+            hy = std::max(hy, std::max(a.y, b.y));
+        }
+        // Within the cell, with a margin for the cell's own rounding
+        const double m = ixSlack_ + ixCell_ * 1e-6;
+        lx = std::max(lx, cx0 - m);
+        ly = std::max(ly, cy0 - m);
+        hx = std::min(hx, cx0 + ixCell_ + m);
+        hy = std::min(hy, cy0 + ixCell_ + m);
+        float* box = &ixContent_[ci * 4];
+        // Rounded to floats outward: the margin exceeds a float's rounding
+        constexpr double kFloatTop = 1e38;
+        constexpr float kInfF = std::numeric_limits<float>::infinity();
+        auto below = [&](double v) {
+            if (v > kFloatTop)
+                return std::numeric_limits<float>::max();
+            if (!(v > -kFloatTop))
+                return -kInfF;
+            return static_cast<float>(v - (std::abs(v) * 1e-6 + 1e-3));
+        };
+        auto above = [&](double v) {
+            if (v < -kFloatTop)
+                return -std::numeric_limits<float>::max();
+            if (!(v < kFloatTop))
+                return kInfF;
+            return static_cast<float>(v + (std::abs(v) * 1e-6 + 1e-3));
+        };
+        box[0] = below(lx);
+        box[1] = below(ly);
+        box[2] = above(hx);
+        box[3] = above(hy);
+    }
+    fillCells(spikeStart_, spikeEntries_, nx, static_cast<size_t>(ixNy_), spikes_.size(),
+              [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); });
+    mapOccupied();
+}
+
+void SegmentGrid::mapOccupied() {
+    const size_t nx = static_cast<size_t>(ixNx_), ny = static_cast<size_t>(ixNy_);
+    auto occupied = [&](size_t c, size_t r) {
+        const size_t k = r * nx + c;
+        return ixStart_[k] != ixStart_[k + 1];
+    };
+
+    // Spans of the occupied cells of each row and column (first > last: none)
+    ixRowSpan_.assign(2 * ny, 0);
+    ixColSpan_.assign(2 * nx, 0);
+    for (size_t r = 0; r < ny; ++r) {
+        ixRowSpan_[2 * r] = ixNx_;
+        ixRowSpan_[2 * r + 1] = -1;
+    }
+    for (size_t c = 0; c < nx; ++c) {
+        ixColSpan_[2 * c] = ixNy_;
+        ixColSpan_[2 * c + 1] = -1;
+    }
+    for (size_t r = 0; r < ny; ++r)
+        for (size_t c = 0; c < nx; ++c)
+            if (occupied(c, r)) {
+                const auto ci = static_cast<int32_t>(c), ri = static_cast<int32_t>(r);
+                ixRowSpan_[2 * r] = std::min(ixRowSpan_[2 * r], ci);
+                ixRowSpan_[2 * r + 1] = std::max(ixRowSpan_[2 * r + 1], ci);
+                ixColSpan_[2 * c] = std::min(ixColSpan_[2 * c], ri);
+                ixColSpan_[2 * c + 1] = std::max(ixColSpan_[2 * c + 1], ri);
+            }
+
+    // Chessboard distance of each cell to the nearest occupied one, capped:
+    // a forward pass from the cells above and to the left, a backward pass
+    // from those below and to the right
+    ixEmpty_.assign(nx * ny, 255u);
+    auto relax = [&](size_t k, size_t c, size_t r, int dc, int dr) {
+        const int64_t cc = static_cast<int64_t>(c) + dc, rr = static_cast<int64_t>(r) + dr;
+        if (cc < 0 || rr < 0 || cc >= ixNx_ || rr >= ixNy_)
+            return;
+        const uint8_t v = ixEmpty_[static_cast<size_t>(rr) * nx + static_cast<size_t>(cc)];
+        if (v < 255u && v + 1u < ixEmpty_[k])
+            ixEmpty_[k] = static_cast<uint8_t>(v + 1u);
+    };
+    for (size_t r = 0; r < ny; ++r)
+        for (size_t c = 0; c < nx; ++c) {
+            const size_t k = r * nx + c;
+            if (occupied(c, r)) {
+                ixEmpty_[k] = 0u;
+                continue;
+            }
+            relax(k, c, r, -1, 0);
+            relax(k, c, r, -1, -1);
+            relax(k, c, r, 0, -1);
+            relax(k, c, r, 1, -1);
+        }
+    for (size_t r = ny; r-- > 0;)
+        for (size_t c = nx; c-- > 0;) {
+            const size_t k = r * nx + c;
+            relax(k, c, r, 1, 0);
+            relax(k, c, r, 1, 1);
+            relax(k, c, r, 0, 1);
+            relax(k, c, r, -1, 1);
+        }
+}
+
+bool SegmentGrid::inIndex(double x, double y) const {
+    return ixNx_ > 0 && x >= ixLo_.x && y >= ixLo_.y && x <= ixHi_.x && y <= ixHi_.y;
+}
+
+SegmentGrid::IndexStats SegmentGrid::indexStats() const {
+    IndexStats st;
+    st.cell = ixCell_;
+    st.cells = static_cast<std::size_t>(ixNx_) * static_cast<std::size_t>(ixNy_);
+    st.entries = ixEntries_.size();
+    st.spikes = spikes_.size();
+    st.spikeEntries = spikeEntries_.size();
+    st.loose = loose_.size();
+    st.groups = memberStart_.empty() ? 0u : memberStart_.size() - 1;
+    st.grouped = members_.size();
+    return st;
+}
+
+}  // namespace gluvane
