@@ -37,6 +37,10 @@ void writeImage(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
+std::string outputTarget(const std::string&) {
+    noOutput();
+}
+
 void checkWritable(const std::string&) {
     noOutput();
 }
