@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <png.h>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -528,6 +530,49 @@ std::unique_ptr<World> readArtwork(const std::string& path, ExrValues values,
 
 void checkWritable(const std::string& path) {
     TempFile probe(path);
+}
+
+void checkFrameFiles(const std::string& pattern, int first, int last) {
+    checkWritable(frameFileName(pattern, first));
+    // The other frames' names are all in the first one's folder: what is
+    // there under those names must be a file, or lead to one
+    const std::size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    const std::string name = pattern.substr(folder.size());
+    const std::size_t run = name.find('#');
+    if (first == last || run == std::string::npos)
+        return;
+    const std::size_t width = std::min(name.find_first_not_of('#', run), name.size()) - run;
+    const std::unique_ptr<DIR, int (*)(DIR*)> list(opendir(folder.empty() ? "." : folder.c_str()),
+                                                   &closedir);
+    if (!list)
+        throw std::runtime_error(systemError("read the folder of", pattern));
+    std::set<std::string> probed;
+    while (const dirent* entry = readdir(list.get())) {
+        const std::string found = entry->d_name;
+        if (entry->d_type == DT_REG || found.compare(0, run, name, 0, run) != 0)
+            continue;
+        // The frame it would be: the number in place of the first run of
+        // '#', of the run's length or longer
+        for (std::size_t digits = width; run + digits <= found.size(); ++digits) {
+            const std::string number = found.substr(run, digits);
+            const std::size_t lead = number.find_first_not_of('0');
+            if (!std::all_of(number.begin(), number.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }) ||
+                (lead != std::string::npos && number.size() - lead > 9))
+                break;
+            const long frame = std::stol(number);
+            if (frame < first || frame > last ||
+                frameFileName(pattern, int(frame)) != folder + found)
+                continue;
+            // Refuses what is no file; a link's own folder is probed once
+            const std::string target = outputTarget(folder + found);
+            const std::size_t end = target.rfind('/');
+            if (probed.insert(end == std::string::npos ? "." : target.substr(0, end)).second)
+                checkWritable(folder + found);
+            break;
+        }
+    }
 }
 
 }  // namespace host::cli

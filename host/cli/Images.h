@@ -179,4 +179,8 @@ void writeImage(const std::string& path, const PixelBuffer& buffer,
 // behind.
 void checkWritable(const std::string& path);
 
+// checkWritable for every file name of the frames first..last of
+// `pattern` (frameFileName), by one look at their folder.
+void checkFrameFiles(const std::string& pattern, int first, int last);
+
 }  // namespace host::cli

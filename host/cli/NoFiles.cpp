@@ -45,6 +45,10 @@ void checkWritable(const std::string&) {
     noOutput();
 }
 
+void checkFrameFiles(const std::string&, int, int) {
+    noOutput();
+}
+
 PngImage readPng(const std::string&) {
     noInput();
 }

@@ -94,6 +94,44 @@ TEST(Files, OnlyRegularFilesAreReplaced) {
                                                           "null.png", "to-folder.png"}));
 }
 
+TEST(Files, EveryFrameOfARangeIsCheckedByItsName) {
+    // What lies in the folder under a frame's name, for frames 0..20
+    const struct {
+        const char* pattern;
+        const char* folder;  // a folder of this name
+        const char* link;    // or a link of this name into a missing folder
+        bool refused;
+    } cases[] = {
+        {"f##.png", "f07.png", nullptr, true},
+        {"f##.png", "f7.png", nullptr, false},  // no frame's name
+        {"f#.png", "f12.png", nullptr, true},   // longer than its run
+        {"f#.png", "f21.png", nullptr, false},  // after the range
+        {"f#.png", "f012.png", nullptr, false},
+        {"a#b#.png", "a3b3.png", nullptr, true},
+        {"a#b#.png", "a3b4.png", nullptr, false},
+        {"##.png", "20.png", nullptr, true},
+        {"f##.png", nullptr, "f19.png", true},
+        {"f##.png", nullptr, "f21.png", false},
+    };
+    for (const auto& c : cases) {
+        cli_test::ScratchDir dir;
+        const std::string bad = dir.file(c.folder ? c.folder : c.link);
+        if (c.folder)
+            fs::create_directory(bad);
+        else
+            fs::create_symlink("missing/f.png", bad);
+        std::ofstream(dir.file("f00.png")) << "old";  // a file is no obstacle
+        try {
+            checkFrameFiles(dir.file(c.pattern), 0, 20);
+            EXPECT_FALSE(c.refused) << c.pattern << " " << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("cannot write " + bad + ": ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(dir.files().size(), 2u) << c.pattern;
+    }
+}
+
 TEST(Files, WriteFailuresGiveTheSystemsReason) {
     // A process that may write files of 1000 bytes at most: larger writes
     // fail with EFBIG ("File too large") instead of a signal
