@@ -20,8 +20,6 @@
 #include <png.h>
 #include <set>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace host::cli {

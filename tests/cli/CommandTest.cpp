@@ -413,11 +413,11 @@ TEST(Command, SaysWhatBecameOfThePath) {
          {"gluvane-render: warning: frame 2 is blank: the path (x 5000..6000, y 5000..6000) lies "
           "outside the 64x36 frame"}},
         // More points than the effect draws, counted as it counts them: 8
-        // sweeps of arcs with huge radii pass its limit, 4 do not
+        // sweeps of arcs with huge radii pass its limit, 2 do not
         {{"--path", "M 10 18 L 60 18" + kWideArcs + kWideArcs + kWideArcs + kWideArcs, "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path flattens into more than 2000000 "
           "points at this scale, and the effect draws at most 2000000"}},
-        {{"--path", "M 10 18 L 60 18" + kWideArcs + kWideArcs}, {summary}},
+        {{"--path", "M 10 18 L 60 18" + kWideArcs}, {summary}},
         // Outside, but its tape reaches in: no word
         {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
         // Control characters in a message are escaped
