@@ -369,10 +369,11 @@ std::string coordinateText(double v) {
 
 // Why a blank frame is blank, where the path as the plug-in read it tells:
 // the effect finds no segment to draw, the path lies outside the rendered
-// area, the placed path leaves the range of a double, or it flattens into
-// more points than the effect draws (counted by the effect's own
-// flattening). Empty when the path is there to draw (the parameters may
-// leave it blank).
+// area, the placed path leaves the range of a double, it flattens into more
+// points than the effect draws, or into points of no length or of a length
+// beyond a double (counted and measured by the effect's own flattening and
+// polyline). Empty when the path is there to draw (the parameters may leave
+// it blank).
 std::string blankReason(const RenderJob& job, const PathAsRead& path) {
     const Outline& outline = path.outline;
     const std::vector<OutlineVertex>& v = outline.vertices;
@@ -439,8 +440,20 @@ std::string blankReason(const RenderJob& job, const PathAsRead& path) {
                    " points at this scale, and the effect draws at most " +
                    std::to_string(gluvane::kMaxPathPoints);
         default:
-            return "";
+            break;
     }
+    // Its length, as the effect's polyline measures it; the jitter of a
+    // wobble can move the points apart, so only without one
+    const gluvane::PathPlacement& pl = path.placement;
+    if (pl.wobbleRate > 0 && pl.wobbleAmp > 0)
+        return "";
+    const gluvane::KeptPoints kept = gluvane::keptPoints(flat);
+    if (kept.count < 2 || !(kept.length > 0))
+        return "the path has no length to draw at this scale";
+    if (!std::isfinite(kept.length))
+        return "the path is too long to measure: its length in output pixels is beyond the range "
+               "of a double";
+    return "";
 }
 
 const char* depthText(Depth d) {

@@ -407,6 +407,15 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M -1e308 0 C 1e308 0 1e308 10 -1e308 10", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path reaches beyond the range of a "
           "double in output pixels"}},
+        // Points as the effect's polyline measures them: too far apart for a
+        // double's length, or too close for any
+        {{"--path", "M -1e154 0 L 1e154 20", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path is too long to measure: its length "
+          "in output pixels is beyond the range of a double"}},
+        {{"--path", "M 10 10 L 10.0000000001 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no length to draw at this "
+          "scale"}},
+        {{"--path", "M -1e153 0 L 1e153 20"}, {summary}},
         // The path as the plug-in read it: held frames read it at the hold's start
         {{"--path", "M 5000 5000 L 6000 6000@0", "--path", "M 10 10 L 50 30@2", "--set",
           "hold_frames=3", "--frames", "2", "-q"},

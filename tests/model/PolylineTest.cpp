@@ -31,6 +31,7 @@ TEST(PolylineBuild, DegenerateInputs) {
 
         // All points within 1e-9 of the first: one point, no segments
         Polyline single = buildPolyline({{3, 4}, {3 + 5e-10, 4}, {3, 4 - 9e-10}}, closed);
+        EXPECT_EQ(keptPoints({{3, 4}, {3 + 5e-10, 4}, {3, 4 - 9e-10}}).count, 1u);
         ASSERT_EQ(single.points.size(), 1u);
         EXPECT_TRUE(single.segs.empty());
         EXPECT_EQ(single.length, 0.0);
@@ -50,6 +51,9 @@ TEST(PolylineBuild, KeptPointsArcLengthAndBox) {
         EXPECT_FALSE(pl.points[i].splitHere);
     }
     EXPECT_DOUBLE_EQ(pl.length, 14.0);
+    const KeptPoints kept = keptPoints({{0, 0}, {3, 4}, {3 + 4e-10, 4}, {3, 0}, {0, 0}, {-2, 0}});
+    EXPECT_EQ(kept.count, 5u);
+    EXPECT_EQ(kept.length, pl.length);
     expectVec(pl.bboxMin, {-2, 0}, 0);
     expectVec(pl.bboxMax, {3, 4}, 0);
     expectVec(pl.segs[0].dir, {0.6, 0.8});

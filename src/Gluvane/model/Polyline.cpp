@@ -19,24 +19,15 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
 
     // Kept points: drop any point within 1e-9 of the last kept one
     pl.points.reserve(points.size());
-    PolyPoint first;
-    first.pos = points[0];
-    pl.points.push_back(first);
     pl.bboxMin = pl.bboxMax = points[0];
-    double running = 0.0;
-    for (size_t i = 1; i < points.size(); ++i) {
-        double dist = len(points[i] - pl.points.back().pos);
-        if (dist < 1e-9)
-            continue;
-        running += dist;
+    pl.length = detail::walkKeptPoints(points, [&](size_t i, double s) {
         PolyPoint pp;
         pp.pos = points[i];
-        pp.s = running;
+        pp.s = s;
         pl.points.push_back(pp);
         pl.bboxMin = {std::min(pl.bboxMin.x, points[i].x), std::min(pl.bboxMin.y, points[i].y)};
         pl.bboxMax = {std::max(pl.bboxMax.x, points[i].x), std::max(pl.bboxMax.y, points[i].y)};
-    }
-    pl.length = running;
+    });
     const size_t n = pl.points.size();
     if (n < 2)
         return pl;
@@ -84,6 +75,12 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
             sg.joinOut = closed ? joinOr(d + pl.segs[0].dir, d) : d;
     }
     return pl;
+}
+
+KeptPoints keptPoints(const std::vector<Vec2>& points) {
+    KeptPoints kept;
+    kept.length = detail::walkKeptPoints(points, [&kept](size_t, double) { ++kept.count; });
+    return kept;
 }
 
 namespace detail {

@@ -45,6 +45,38 @@ struct Polyline {
 // last kept point are dropped. A closed path brings its own closing segment.
 [[nodiscard]] Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
 
+// What buildPolyline keeps of flattened points: how many, and their length.
+struct KeptPoints {
+    std::size_t count = 0;
+    double length = 0.0;
+};
+[[nodiscard]] KeptPoints keptPoints(const std::vector<Vec2>& points);
+
+namespace detail {
+
+// The points a polyline keeps: the first, then each one at least 1e-9 from
+// the last kept one. Calls keep(i, s) with each kept point's index and its
+// arc length from the first; returns the whole length.
+template <typename Keep>
+double walkKeptPoints(const std::vector<Vec2>& points, Keep&& keep) {
+    if (points.empty())
+        return 0.0;
+    keep(std::size_t{0}, 0.0);
+    Vec2 last = points[0];
+    double running = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double dist = len(points[i] - last);
+        if (dist < 1e-9)
+            continue;
+        running += dist;
+        last = points[i];
+        keep(i, running);
+    }
+    return running;
+}
+
+}  // namespace detail
+
 // Appends to `out` the end points of straight spans within `tolerance` pixels
 // of the cubic Bezier (p0, c1, c2, p3), ending exactly with p3 and never
 // holding p0 itself: a path's first point is appended by the caller, then
