@@ -362,6 +362,30 @@ TEST(Command, HelpSaysWhatEachFileTypeHolds) {
 // Two large arcs that go out and back, each flattened to the depth limit.
 const std::string kWideArcs = " A 1e12 1e12 0 1 1 61 18 A 1e12 1e12 0 1 1 60 18";
 
+// Expects the lines the command prints on standard error for `args`, with
+// the summary's time cut off; a 64x36 layer unless --svg gives one, and
+// --digest without -o.
+void expectPathLines(const std::vector<std::string>& given,
+                     const std::vector<std::string>& expected) {
+    std::vector<std::string> args = given;
+    if (std::find(args.begin(), args.end(), "-o") == args.end())
+        args.push_back("--digest");
+    if (given[0] != "--svg")
+        args.insert(args.begin(), {"--size", "64x36"});
+    const RunResult r = run(args);
+    std::string text;
+    for (const std::string& a : given)
+        text += a + " ";
+    std::vector<std::string> lines;
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
+        lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
+        lines.back().erase(lines.back().rfind(", ") + 2);
+    EXPECT_EQ(lines, expected) << text << "\n" << r.err;
+}
+
 // What the command says about the path on standard error: notes and the
 // summary (not with -q) and warnings (always). Each case's lines, in order,
 // with the summary's time cut off.
@@ -421,12 +445,6 @@ TEST(Command, SaysWhatBecameOfThePath) {
           "hold_frames=3", "--frames", "2", "-q"},
          {"gluvane-render: warning: frame 2 is blank: the path (x 5000..6000, y 5000..6000) lies "
           "outside the 64x36 frame"}},
-        // More points than the effect draws, counted as it counts them: 8
-        // sweeps of arcs with huge radii pass its limit, 2 do not
-        {{"--path", "M 10 18 L 60 18" + kWideArcs + kWideArcs + kWideArcs + kWideArcs, "-q"},
-         {"gluvane-render: warning: frame 0 is blank: the path flattens into more than 2000000 "
-          "points at this scale, and the effect draws at most 2000000"}},
-        {{"--path", "M 10 18 L 60 18" + kWideArcs}, {summary}},
         // Outside, but its tape reaches in: no word
         {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
         // Control characters in a message are escaped
@@ -437,25 +455,19 @@ TEST(Command, SaysWhatBecameOfThePath) {
          {"gluvane-render: 1 frame, 16x16, 8-bit, <path id=\"tick\"> of " + dir.file("icon.svg") +
           ", "}},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        if (std::find(args.begin(), args.end(), "-o") == args.end())
-            args.push_back("--digest");
-        if (c.args[0] != "--svg")
-            args.insert(args.begin(), {"--size", "64x36"});
-        const RunResult r = run(args);
-        std::string text;
-        for (const std::string& a : c.args)
-            text += a + " ";
-        std::vector<std::string> lines;
-        std::istringstream in(r.err);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
-            lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
-            lines.back().erase(lines.back().rfind(", ") + 2);
-        EXPECT_EQ(lines, c.lines) << text << "\n" << r.err;
-    }
+    for (const auto& c : cases)
+        expectPathLines(c.args, c.lines);
+}
+
+// Counted as the effect counts them: 8 sweeps of arcs with huge radii
+// flatten into more points than it draws, 2 do not. (Left out under
+// ThreadSanitizer: millions of points, on one thread.)
+TEST(Command, NamesAPathOfMorePointsThanTheEffectDraws) {
+    const std::string line = "M 10 18 L 60 18";
+    expectPathLines({"--path", line + kWideArcs + kWideArcs + kWideArcs + kWideArcs, "-q"},
+                    {"gluvane-render: warning: frame 0 is blank: the path flattens into more "
+                     "than 2000000 points at this scale, and the effect draws at most 2000000"});
+    expectPathLines({"--path", line + kWideArcs, "-q"}, {});
 }
 
 TEST(Command, APluginNameWithoutAFolderIsAFileInTheCurrentFolder) {
