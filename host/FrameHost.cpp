@@ -232,14 +232,25 @@ Outline cubicOutline(double startX, double startY, const std::vector<CubicSegmen
     return o;
 }
 
-void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
-                        A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out) {
+namespace {
+
+// The value of parameter `index` at `time`, from `base` and the keys; the
+// frame's mutex is held.
+void keyedValue(const FrameHost& frame, PF_ParamIndex index, A_long time, const PF_ParamDef& base,
+                PF_ParamDef* out) {
     *out = base;
-    std::lock_guard<std::mutex> lock(frame.mutex);
-    frame.paramCheckouts.push_back(ParamCheckout{index, time, timeStep, timeScale});
     const auto it = frame.paramKeys.find(index);
     if (it != frame.paramKeys.end() && !it->second.empty())
         valueAt(it->second, time, *out);
+}
+
+}  // namespace
+
+void frameCheckoutParam(FrameHost& frame, PF_ParamIndex index, A_long time, A_long timeStep,
+                        A_u_long timeScale, const PF_ParamDef& base, PF_ParamDef* out) {
+    std::lock_guard<std::mutex> lock(frame.mutex);
+    frame.paramCheckouts.push_back(ParamCheckout{index, time, timeStep, timeScale});
+    keyedValue(frame, index, time, base, out);
 }
 
 void frameCheckinParam(FrameHost& frame, const PF_ParamDef& param) {
@@ -292,6 +303,23 @@ void Host::setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color) {
 std::vector<ParamCheckout> Host::paramCheckouts() const {
     std::lock_guard<std::mutex> lock(frame_.mutex);
     return frame_.paramCheckouts;
+}
+
+std::optional<ParamCheckout> Host::lastParamCheckout(PF_ParamIndex index) const {
+    std::lock_guard<std::mutex> lock(frame_.mutex);
+    const auto& log = frame_.paramCheckouts;
+    const auto it = std::find_if(log.rbegin(), log.rend(),
+                                 [index](const ParamCheckout& c) { return c.index == index; });
+    return it == log.rend() ? std::nullopt : std::optional<ParamCheckout>(*it);
+}
+
+PF_ParamDef Host::paramValueAt(PF_ParamIndex index, A_long time) const {
+    PF_ParamDef value{};
+    if (index < 0 || index >= static_cast<PF_ParamIndex>(params_.size()))
+        return value;
+    std::lock_guard<std::mutex> lock(frame_.mutex);
+    keyedValue(frame_, index, time, params_[static_cast<std::size_t>(index)], &value);
+    return value;
 }
 
 std::vector<ParamCheckin> Host::paramCheckins() const {

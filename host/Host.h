@@ -228,6 +228,11 @@ public:
     void setParamKey(PF_ParamIndex index, A_long time, PF_Pixel color);
     // Every checkout_param call, in order.
     std::vector<ParamCheckout> paramCheckouts() const;
+    // The last checkout_param call of parameter `index`, if any.
+    std::optional<ParamCheckout> lastParamCheckout(PF_ParamIndex index) const;
+    // The value checkout_param answers for parameter `index` at `time`,
+    // without a checkout.
+    PF_ParamDef paramValueAt(PF_ParamIndex index, A_long time) const;
     // Every checkin_param call, in order.
     std::vector<ParamCheckin> paramCheckins() const;
     // Points a layer parameter at a layer of the project, or at none (null).

@@ -36,6 +36,9 @@ std::string lastSystemError() {
                              code, 0, buffer, sizeof(buffer), nullptr);
     if (n == 0)
         return "error " + std::to_string(code);
+    // The system's text ends with a line break
+    while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' '))
+        --n;
     return std::string(buffer, n);
 }
 #endif
@@ -72,7 +75,7 @@ bool PluginLibrary::open(const std::string& path) {
 #ifdef _WIN32
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
     if (!handle_)
-        error_ = lastSystemError();
+        error_ = path + ": " + lastSystemError();
 #else
     // RTLD_LOCAL keeps the plug-in's symbols to itself, as a host loads it.
     int flags = RTLD_NOW | RTLD_LOCAL;

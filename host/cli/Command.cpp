@@ -9,6 +9,8 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -172,6 +174,11 @@ void parseExrValues(const std::string& text, Plan& plan) {
     plan.exrValues = *values;
 }
 
+// The refusal of a second key at a frame, of a path or a parameter.
+std::string twoKeys(const std::string& what, int frame) {
+    return "two " + what + " for frame " + std::to_string(frame) + ": give each frame one";
+}
+
 // Paths --------------------------------------------------------------------
 
 PathData parsePath(const std::string& data, const Affine2& toLayer = Affine2{},
@@ -250,7 +257,7 @@ void planPaths(const Options& o, Plan& plan) {
         int frame = 0;
         splitFrame(text, data, frame);
         if (keys.count(frame))
-            throw UsageError("two --path values for frame " + std::to_string(frame));
+            throw UsageError(twoKeys("--path values", frame));
         keys[frame] = parsePath(data);
     }
     setPaths(keys, plan);
@@ -272,32 +279,22 @@ void planOutput(const Options& o, Plan& plan) {
     plan.output = o.output;
 
     // Depth: 8 for PNG, 32 for EXR unless asked
+    const auto depth = choiceOf<Depth>(
+        o.depth, {{"8", Depth::Bits8}, {"16", Depth::Bits16}, {"32", Depth::Float32}});
     if (o.depth.empty())
         job.depth = isExrName(o.output) ? Depth::Float32 : Depth::Bits8;
-    else if (o.depth == "8")
-        job.depth = Depth::Bits8;
-    else if (o.depth == "16")
-        job.depth = Depth::Bits16;
-    else if (o.depth == "32")
-        job.depth = Depth::Float32;
+    else if (depth)
+        job.depth = *depth;
     else
         throw UsageError("bad --depth '" + o.depth + "': give 8, 16 or 32");
 
-    // Every folder that will receive a frame takes a file
     if (plan.output.empty())
         return;
-    std::set<std::string> checked;
-    for (int f = job.firstFrame; f <= job.lastFrame; ++f) {
-        const std::string name = frameFileName(plan.output, f);
-        const std::size_t slash = name.find_last_of(kPathSeparators);
-        const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
-        if (!checked.insert(folder).second)
-            continue;
-        try {
-            checkWritable(name);
-        } catch (const std::runtime_error& e) {
-            throw UsageError(e.what());
-        }
+    // Every file of the range, before the first frame
+    try {
+        checkFrameFiles(plan.output, job.firstFrame, job.lastFrame);
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
     }
 }
 
@@ -362,17 +359,26 @@ bool isBlank(const FrameView& frame) {
     return true;
 }
 
-std::string rounded(double v) {
+// A coordinate in a message: in whole pixels, or with an exponent where
+// whole pixels would run to many digits.
+std::string coordinateText(double v) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%.0f", v);
+    if (std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof(text), "%.0f", std::round(v) == 0 ? 0.0 : v);
+    else
+        std::snprintf(text, sizeof(text), "%.6g", v);
     return text;
 }
 
-// Why a blank frame is blank, where the path tells: the effect finds no
-// segment to draw, or the path lies outside the rendered area. Empty when
-// the path is there to draw (the parameters may leave it blank).
-std::string blankReason(const RenderJob& job, int frame) {
-    const Outline outline = pathOutlineAt(job, frame);
+// Why a blank frame is blank, where the path as the plug-in read it tells:
+// the effect finds no segment to draw, the path lies outside the rendered
+// area, the placed path leaves the range of a double, it flattens into more
+// points than the effect draws, or into points of no length or of a length
+// beyond a double (counted and measured by the effect's own flattening and
+// polyline). Empty when the path is there to draw (the parameters may leave
+// it blank).
+std::string blankReason(const RenderJob& job, const PathAsRead& path) {
+    const Outline& outline = path.outline;
     const std::vector<OutlineVertex>& v = outline.vertices;
     const A_long segments = segmentCount(outline);
     // The control points of the segments, in layer pixels
@@ -415,10 +421,42 @@ std::string blankReason(const RenderJob& job, int frame) {
         area = "the region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
                std::to_string(r.width) + "," + std::to_string(r.height);
     }
-    if (x1 >= left && x0 <= right && y1 >= top && y0 <= bottom)
+    const bool finite =
+        std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
+    if (finite && !(x1 >= left && x0 <= right && y1 >= top && y0 <= bottom))
+        return "the path (x " + coordinateText(x0) + ".." + coordinateText(x1) + ", y " +
+               coordinateText(y0) + ".." + coordinateText(y1) + ") lies outside " + area;
+
+    // The path flattened as the effect flattens it; vertex n of a closed
+    // outline reads as vertex 0, as the host gives it
+    const auto read = [&v](std::int32_t i, gluvane::PathVertex& out) {
+        const OutlineVertex& o = v[std::size_t(i) % v.size()];
+        out = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
+        return true;
+    };
+    std::vector<gluvane::Vec2> flat;
+    switch (gluvane::flattenPath(segments, path.placement, read, flat)) {
+        case gluvane::PathFlattening::NotFinite:
+            return "the path reaches beyond the range of a double in output pixels";
+        case gluvane::PathFlattening::TooManyPoints:
+            return "the path flattens into more than " + std::to_string(gluvane::kMaxPathPoints) +
+                   " points at this scale, and the effect draws at most " +
+                   std::to_string(gluvane::kMaxPathPoints);
+        default:
+            break;
+    }
+    // Its length, as the effect's polyline measures it; the jitter of a
+    // wobble can move the points apart, so only without one
+    const gluvane::PathPlacement& pl = path.placement;
+    if (pl.wobbleRate > 0 && pl.wobbleAmp > 0)
         return "";
-    return "the path (x " + rounded(x0) + ".." + rounded(x1) + ", y " + rounded(y0) + ".." +
-           rounded(y1) + ") lies outside " + area;
+    const gluvane::KeptPoints kept = gluvane::keptPoints(flat);
+    if (kept.count < 2 || !(kept.length > 0))
+        return "the path has no length to draw at this scale";
+    if (!std::isfinite(kept.length))
+        return "the path is too long to measure: its length in output pixels is beyond the range "
+               "of a double";
+    return "";
 }
 
 const char* depthText(Depth d) {
@@ -470,9 +508,22 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     app.add_flag("--digest", o.digest, "print each frame's number and pixel digest");
     app.add_flag("-q,--quiet", o.quiet,
                  "print only warnings and errors (no progress line, no summary)");
-    app.add_option("--plugin", o.plugin, "the plug-in file (the one beside this program)");
+    app.add_option("--plugin", o.plugin,
+                   "the plug-in file; a name without a folder is a file in the current folder "
+                   "(the one beside this program)");
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // "--name=" gives the option an empty value, as "--name ''" does (the
+    // parser would take the next argument as its value)
+    std::vector<std::string> reversed;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        const CLI::Option* option = it->size() > 3 && it->back() == '='
+                                        ? app.get_option_no_throw(it->substr(0, it->size() - 1))
+                                        : nullptr;
+        if (option && option->get_type_size_min() > 0)
+            reversed.insert(reversed.end(), {"", it->substr(0, it->size() - 1)});
+        else
+            reversed.push_back(*it);
+    }
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
@@ -482,6 +533,14 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
+    // An empty value is refused, whatever the option; it never stands for
+    // one not given
+    for (const CLI::Option* option : app.get_options())
+        if (option->get_type_size_min() > 0)
+            for (const std::string& value : option->results())
+                if (value.empty())
+                    throw UsageError("empty value for " + option->get_name() +
+                                     ": give a value or leave the option out");
     return o;
 }
 
@@ -537,13 +596,11 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
             const int index = findParam(defs, trimmed(text.substr(0, eq)));
             const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
             std::vector<ParamKey>& keys = job.params[index];
-            // A later key at the same frame replaces the earlier one.
             auto it = std::find_if(keys.begin(), keys.end(),
                                    [&](const ParamKey& k) { return k.frame >= frame; });
             if (it != keys.end() && it->frame == frame)
-                it->value = v;
-            else
-                keys.insert(it, {frame, v});
+                throw UsageError(twoKeys("--set values of " + shortIdentifier(index), frame));
+            keys.insert(it, {frame, v});
         } catch (const std::invalid_argument& e) {
             throw UsageError(e.what());
         }
@@ -594,7 +651,7 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     // The plug-in, set up as the host does before a project opens
     state.step = "setting up the plug-in";
-    Host host(options.plugin.empty() ? defaultPluginPath() : options.plugin);
+    Host host(options.plugin.empty() ? defaultPluginPath() : libraryPath(options.plugin));
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
     if (options.listParams) {
@@ -642,7 +699,7 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
         // A blank frame whose path explains it, once for each reason
         if (isBlank(rendered.view)) {
-            const std::string reason = blankReason(job, frame);
+            const std::string reason = blankReason(job, pathAsRead(host, job, frame));
             if (!reason.empty() && blankTold.insert(reason).second)
                 warn("frame " + std::to_string(frame) + " is blank: " + reason);
         }

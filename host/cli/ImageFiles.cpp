@@ -1,22 +1,25 @@
 #include "host/cli/Images.h"
+#include "host/cli/TempFile.h"
 
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfRgbaFile.h>
 #include <ImfStandardAttributes.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <png.h>
+#include <set>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace host::cli {
@@ -25,58 +28,6 @@ namespace {
 
 // The largest side of an image this command reads.
 constexpr int kMaxSide = 30000;
-
-std::string systemError(const std::string& what, const std::string& path) {
-    return "cannot " + what + " " + path + ": " + std::strerror(errno);
-}
-
-// A temporary file beside the final one, removed unless it was renamed.
-class TempFile {
-public:
-    explicit TempFile(const std::string& finalPath) : final_(finalPath) {
-        struct stat st {};
-        if (stat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            throw std::runtime_error("cannot write " + finalPath + ": it is a folder");
-        std::string pattern = finalPath + ".tmp-XXXXXX";
-        fd_ = mkstemp(pattern.data());
-        if (fd_ < 0)
-            throw std::runtime_error(systemError("write", finalPath));
-        name_ = pattern;
-        // mkstemp makes the file private; the image gets the permissions any
-        // new file of the user gets
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd_, 0666 & ~mask) != 0)
-            throw std::runtime_error(systemError("write", finalPath));
-    }
-    ~TempFile() {
-        closeFd();
-        if (!renamed_)
-            std::remove(name_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& name() const { return name_; }
-    // Hands the open descriptor over (to a FILE), or closes it.
-    int releaseFd() { return std::exchange(fd_, -1); }
-    void closeFd() {
-        if (fd_ >= 0)
-            close(std::exchange(fd_, -1));
-    }
-    void commit() {
-        closeFd();
-        if (std::rename(name_.c_str(), final_.c_str()) != 0)
-            throw std::runtime_error(systemError("write", final_));
-        renamed_ = true;
-    }
-
-private:
-    std::string final_;
-    std::string name_;
-    int fd_ = -1;
-    bool renamed_ = false;
-};
 
 // PNG --------------------------------------------------------------------
 
@@ -88,6 +39,18 @@ private:
 }
 
 void pngWarning(png_structp, png_const_charp) {}
+
+// libpng's writes into the FILE it holds; a failed one ends the writing
+// with the system's reason.
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, std::strerror(errno));
+}
+
+void pngFlush(png_structp png) {
+    if (std::fflush(static_cast<FILE*>(png_get_io_ptr(png))) != 0)
+        png_error(png, std::strerror(errno));
+}
 
 // The straight-alpha samples of a PNG row (red, green, blue, alpha) from a
 // row of the frame, into `row`, which holds width * 4 samples of bitDepth
@@ -154,7 +117,7 @@ bool pngWriteAll(png_structp png, png_infop info, FILE* file, const FrameView& f
                  unsigned char* pixels, unsigned char* row) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, file, pngWrite, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), bitDepth, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -225,44 +188,132 @@ std::unique_ptr<World> artworkWorld(int width, int height,
     return std::make_unique<World>(Depth::Float32, width, height);
 }
 
-// The EXR file's channels straight into the world's pixels, then turned
-// into working values.
+// The channels of an EXR header, as a list for a message.
+std::string channelList(const Imf::ChannelList& channels) {
+    constexpr int kShown = 12;
+    std::string list;
+    int count = 0;
+    for (auto it = channels.begin(); it != channels.end(); ++it, ++count)
+        if (count < kShown)
+            list += (count ? ", " : "") + std::string(it.name());
+    if (count == 0)
+        return "it has no channels";
+    if (count > kShown)
+        list += ", and " + std::to_string(count - kShown) + " more";
+    return "its channels are " + list;
+}
+
+// The rows and columns where two boxes meet (empty when min > max).
+Imath::Box2i overlap(const Imath::Box2i& a, const Imath::Box2i& b) {
+    return Imath::Box2i(Imath::V2i(std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)),
+                        Imath::V2i(std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)));
+}
+
+// Row y of the EXR file's data window as straight RGBA floats in `rgba`
+// (the data window's width x 4): R, G and B, or Y as all three; A, or 1.
+void readExrRow(Imf::InputFile& file, const Imath::Box2i& data, int y, bool luminance,
+                std::vector<float>& rgba) {
+    const int width = data.max.x - data.min.x + 1;
+    const char* names[4] = {"R", "G", "B", "A"};
+    Imf::FrameBuffer row;
+    for (int c = 0; c < 4; ++c) {
+        if (luminance && (c == 1 || c == 2))
+            continue;
+        row.insert(luminance && c == 0 ? "Y" : names[c],
+                   Imf::Slice::Make(Imf::FLOAT, rgba.data() + c, Imath::V2i(data.min.x, y), width,
+                                    1, 4 * sizeof(float), rgba.size() * sizeof(float), 1, 1,
+                                    c == 3 ? 1.0 : 0.0));
+    }
+    file.setFrameBuffer(row);
+    file.readPixels(y);
+    if (luminance)
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i + 1] = rgba[i + 2] = rgba[i];
+}
+
+// The same for a file of luminance and chroma (Y, RY, BY), turned into RGB
+// by the library as it reads them.
+void readYcaRow(Imf::RgbaInputFile& file, const Imath::Box2i& data, int y,
+                std::vector<Imf::Rgba>& pixels, std::vector<float>& rgba) {
+    // The frame buffer's base is where pixel (0, y) would be: one row, read
+    // row after row into the same memory
+    const auto base =
+        reinterpret_cast<std::uintptr_t>(pixels.data()) -
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(data.min.x)) * sizeof(Imf::Rgba);
+    file.setFrameBuffer(reinterpret_cast<Imf::Rgba*>(base), 1, 0);
+    file.readPixels(y);
+    for (std::size_t x = 0; x < pixels.size(); ++x) {
+        rgba[4 * x] = pixels[x].r;
+        rgba[4 * x + 1] = pixels[x].g;
+        rgba[4 * x + 2] = pixels[x].b;
+        rgba[4 * x + 3] = pixels[x].a;
+    }
+}
+
+// The EXR file's picture: its display window, with the pixels of its data
+// window placed inside (those outside the display window left out) and
+// transparent elsewhere; colour from the R, G and B channels, else from
+// luminance (Y, with RY and BY when there are). Read row by row, then
+// turned into working values.
 std::unique_ptr<World> readExrArtwork(const std::string& path, ExrValues values,
                                       const std::function<void(std::uint64_t)>& reserve) {
     auto fail = [&](const std::exception& e) {
         return std::runtime_error("cannot read " + path + ": " + e.what());
     };
     std::unique_ptr<Imf::InputFile> file;
-    Imath::Box2i window;
+    Imath::Box2i display, data;
+    bool rgb = false, luminance = false, chroma = false;
     try {
         file = std::make_unique<Imf::InputFile>(path.c_str());
-        window = file->header().dataWindow();
+        display = file->header().displayWindow();
+        data = file->header().dataWindow();
+        const Imf::ChannelList& channels = file->header().channels();
+        for (const char* name : {"R", "G", "B"})
+            rgb = rgb || channels.findChannel(name);
+        luminance = !rgb && channels.findChannel("Y");
+        chroma = luminance && (channels.findChannel("RY") || channels.findChannel("BY"));
+        if (!rgb && !luminance)
+            throw std::runtime_error("it has no R, G, B or Y channel to read as colour; " +
+                                     channelList(channels));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         throw fail(e);
     }
-    const long w = long(window.max.x) - window.min.x + 1;
-    const long h = long(window.max.y) - window.min.y + 1;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    // The picture, and the rows of the data window read one at a time
+    const long w = long(display.max.x) - display.min.x + 1;
+    const long h = long(display.max.y) - display.min.y + 1;
+    const long dataWidth = long(data.max.x) - data.min.x + 1;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || dataWidth <= 0 || dataWidth > kMaxSide)
         throw std::runtime_error("cannot read " + path + ": image size out of range");
     auto world = artworkWorld(int(w), int(h), reserve);
-    PF_PixelFloat& first = world->at<PF_PixelFloat>(0, 0);
-    float* channels[4] = {&first.red, &first.green, &first.blue, &first.alpha};
-    const char* names[4] = {"R", "G", "B", "A"};
-    try {
-        Imf::FrameBuffer frame;
-        for (int c = 0; c < 4; ++c)
-            frame.insert(names[c],
-                         Imf::Slice::Make(Imf::FLOAT, channels[c], window, sizeof(PF_PixelFloat),
-                                          std::size_t(world->effectWorld()->rowbytes), 1, 1,
-                                          c == 3 ? 1.0 : 0.0));
-        file->setFrameBuffer(frame);
-        file->readPixels(window.min.y, window.max.y);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw fail(e);
+    const Imath::Box2i shown = overlap(data, display);
+    if (!shown.isEmpty()) {
+        try {
+            std::unique_ptr<Imf::RgbaInputFile> yca;
+            std::vector<Imf::Rgba> ycaRow;
+            if (chroma) {
+                file.reset();
+                yca = std::make_unique<Imf::RgbaInputFile>(path.c_str());
+                ycaRow.resize(std::size_t(dataWidth));
+            }
+            std::vector<float> rgba(std::size_t(dataWidth) * 4);
+            for (int y = shown.min.y; y <= shown.max.y; ++y) {
+                if (yca)
+                    readYcaRow(*yca, data, y, ycaRow, rgba);
+                else
+                    readExrRow(*file, data, y, luminance, rgba);
+                auto* out = static_cast<PF_PixelFloat*>(world->row(y - display.min.y));
+                for (int x = shown.min.x; x <= shown.max.x; ++x) {
+                    const float* p = &rgba[std::size_t(x - data.min.x) * 4];
+                    out[x - display.min.x] = PF_PixelFloat{p[3], p[0], p[1], p[2]};
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw fail(e);
+        }
     }
     if (values == ExrValues::Linear)
         for (A_long y = 0; y < world->height(); ++y)
@@ -477,6 +528,49 @@ std::unique_ptr<World> readArtwork(const std::string& path, ExrValues values,
 
 void checkWritable(const std::string& path) {
     TempFile probe(path);
+}
+
+void checkFrameFiles(const std::string& pattern, int first, int last) {
+    checkWritable(frameFileName(pattern, first));
+    // The other frames' names are all in the first one's folder: what is
+    // there under those names must be a file, or lead to one
+    const std::size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    const std::string name = pattern.substr(folder.size());
+    const std::size_t run = name.find('#');
+    if (first == last || run == std::string::npos)
+        return;
+    const std::size_t width = std::min(name.find_first_not_of('#', run), name.size()) - run;
+    const std::unique_ptr<DIR, int (*)(DIR*)> list(opendir(folder.empty() ? "." : folder.c_str()),
+                                                   &closedir);
+    if (!list)
+        throw std::runtime_error(systemError("read the folder of", pattern));
+    std::set<std::string> probed;
+    while (const dirent* entry = readdir(list.get())) {
+        const std::string found = entry->d_name;
+        if (entry->d_type == DT_REG || found.compare(0, run, name, 0, run) != 0)
+            continue;
+        // The frame it would be: the number in place of the first run of
+        // '#', of the run's length or longer
+        for (std::size_t digits = width; run + digits <= found.size(); ++digits) {
+            const std::string number = found.substr(run, digits);
+            const std::size_t lead = number.find_first_not_of('0');
+            if (!std::all_of(number.begin(), number.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }) ||
+                (lead != std::string::npos && number.size() - lead > 9))
+                break;
+            const long frame = std::stol(number);
+            if (frame < first || frame > last ||
+                frameFileName(pattern, int(frame)) != folder + found)
+                continue;
+            // Refuses what is no file; a link's own folder is probed once
+            const std::string target = outputTarget(folder + found);
+            const std::size_t end = target.rfind('/');
+            if (probed.insert(end == std::string::npos ? "." : target.substr(0, end)).second)
+                checkWritable(folder + found);
+            break;
+        }
+    }
 }
 
 }  // namespace host::cli

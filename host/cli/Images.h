@@ -4,7 +4,8 @@
 // PNG with straight alpha (8 or 16 bits) tagged sRGB, EXR with premultiplied
 // 32-bit float RGBA in linear light (or the host's own values) with Rec. 709
 // chromaticities, and a digest of the pixel bytes. Files are written under
-// a temporary name and renamed when complete.
+// a temporary name and renamed when complete (through a symbolic link, onto
+// the file it leads to); an interrupt removes the temporary file.
 //
 // The host's working values are sRGB-encoded, as PNG files hold them; EXR
 // files hold linear light, as compositors and image libraries read EXR.
@@ -164,8 +165,22 @@ void writeImage(const std::string& path, const PixelBuffer& buffer,
 // Whether the name after the last folder holds a '#'.
 [[nodiscard]] bool hasFrameNumber(const std::string& pattern);
 
-// Throws std::runtime_error when no file can be created beside `path` (its
-// folder is missing or not writable). Leaves nothing behind.
+// The file that writing to `path` replaces or makes: `path` itself, or,
+// where it is a symbolic link, the file the links lead to in the end (made
+// where a dangling link points). Writers write there, through a temporary
+// file in that file's folder. Throws std::runtime_error naming `path` when
+// it, or the file its links lead to, is a folder or anything else but a
+// regular file, or when the links lead nowhere.
+[[nodiscard]] std::string outputTarget(const std::string& path);
+
+// Throws std::runtime_error when nothing can be written at `path`: its
+// target (outputTarget) is no regular file, or no file can be created
+// beside that (the folder is missing or not writable). Leaves nothing
+// behind.
 void checkWritable(const std::string& path);
+
+// checkWritable for every file name of the frames first..last of
+// `pattern` (frameFileName), by one look at their folder.
+void checkFrameFiles(const std::string& pattern, int first, int last);
 
 }  // namespace host::cli

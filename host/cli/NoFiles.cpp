@@ -37,7 +37,15 @@ void writeImage(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
+std::string outputTarget(const std::string&) {
+    noOutput();
+}
+
 void checkWritable(const std::string&) {
+    noOutput();
+}
+
+void checkFrameFiles(const std::string&, int, int) {
     noOutput();
 }
 

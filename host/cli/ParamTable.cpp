@@ -200,10 +200,6 @@ std::string identifierKey(const std::string& name) {
     return key;
 }
 
-std::string shortIdentifier(int index) {
-    return kParamIdentifiers[index] + std::strlen(kPrefix);
-}
-
 bool settable(const PF_ParamDef& def) {
     switch (def.param_type) {
         case PF_Param_SLIDER:
@@ -340,23 +336,34 @@ std::string defaultText(const PF_ParamDef& def) {
                                 why);
 }
 
-// A whole decimal number, or nothing. Blanks are trimmed before: one
-// left at the start is refused here as it is inside a number.
-bool parseInteger(const std::string& text, long& out) {
+// What reading a number gave.
+enum class Reading {
+    Number,
+    NoNumber,    // not a number of the kind asked
+    OutOfRange,  // a number, beyond what a long or a finite double holds
+};
+
+// A whole decimal number. Blanks are trimmed before: one left at the start
+// is refused here as it is inside a number.
+Reading parseInteger(const std::string& text, long& out) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
+        return Reading::NoNumber;
     char* end = nullptr;
     errno = 0;
     out = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
+    if (end == text.c_str() || *end != '\0')
+        return Reading::NoNumber;
+    return errno == ERANGE ? Reading::OutOfRange : Reading::Number;
 }
 
-bool parseNumber(const std::string& text, double& out) {
+Reading parseNumber(const std::string& text, double& out) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
+        return Reading::NoNumber;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
+    if (end == text.c_str() || *end != '\0' || std::isnan(out))
+        return Reading::NoNumber;
+    return std::isfinite(out) ? Reading::Number : Reading::OutOfRange;
 }
 
 // A colour from text without blanks around it.
@@ -376,7 +383,7 @@ ParamValue parseColor(int index, const std::string& text) {
         badValue(index, text, "a colour is #rrggbb or r,g,b");
     for (int c = 0; c < 3; ++c) {
         long n = 0;
-        if (!parseInteger(parts[std::size_t(c)], n) || n < 0 || n > 255)
+        if (parseInteger(parts[std::size_t(c)], n) != Reading::Number || n < 0 || n > 255)
             badValue(index, text, "colour channels are whole numbers in 0..255");
         *bytes[c] = static_cast<unsigned char>(n);
     }
@@ -390,6 +397,10 @@ int paramIndexOf(const std::string& identifier) {
         if (identifier == kParamIdentifiers[i])
             return i;
     return -1;
+}
+
+std::string shortIdentifier(int index) {
+    return kParamIdentifiers[index] + std::strlen(kPrefix);
 }
 
 int findParam(const std::deque<PF_ParamDef>& defs, const std::string& name) {
@@ -424,31 +435,36 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
     ParamValue v;
     switch (def.param_type) {
         case PF_Param_FLOAT_SLIDER: {
-            if (!parseNumber(value, v.number))
+            const Reading r = parseNumber(value, v.number);
+            if (r == Reading::NoNumber)
                 badValue(index, text, "not a number");
             // The host keeps the range in single precision: "0.1" is inside 0.1..10000.
             const auto single = static_cast<float>(
                 std::clamp(v.number, double(std::numeric_limits<float>::lowest()),
                            double(std::numeric_limits<float>::max())));
-            if (single < def.u.fs_d.valid_min || single > def.u.fs_d.valid_max)
+            if (r == Reading::OutOfRange || single < def.u.fs_d.valid_min ||
+                single > def.u.fs_d.valid_max)
                 badValue(index, text, "outside the range " + rangeText(def));
             return v;
         }
         case PF_Param_SLIDER: {
             long n = 0;
-            if (!parseInteger(value, n))
+            const Reading r = parseInteger(value, n);
+            if (r == Reading::NoNumber)
                 badValue(index, text, "not a whole number");
-            if (n < def.u.sd.valid_min || n > def.u.sd.valid_max)
+            if (r == Reading::OutOfRange || n < def.u.sd.valid_min || n > def.u.sd.valid_max)
                 badValue(index, text, "outside the range " + rangeText(def));
             v.number = double(n);
             return v;
         }
         case PF_Param_ANGLE: {
             // 16.16 fixed-point degrees hold less than 32768 either way.
-            if (!parseNumber(value, v.number))
+            const Reading r = parseNumber(value, v.number);
+            if (r == Reading::NoNumber)
                 badValue(index, text, "not a number of degrees");
-            if (std::fabs(v.number) >= 32767.0)
-                badValue(index, text, "outside the range -32767..32767 degrees");
+            if (r == Reading::OutOfRange || std::fabs(v.number) >= 32767.0)
+                badValue(index, text,
+                         "outside the range of angles: give degrees above -32767 and below 32767");
             return v;
         }
         case PF_Param_CHECKBOX: {
@@ -471,7 +487,7 @@ ParamValue parseParamValue(const PF_ParamDef& def, int index, const std::string&
                     return v;
                 }
             long n = 0;
-            if (!parseInteger(value, n) || n < 1 || n > long(names.size()))
+            if (parseInteger(value, n) != Reading::Number || n < 1 || n > long(names.size()))
                 badValue(index, text, "the choices are " + rangeText(def));
             v.number = double(n);
             return v;

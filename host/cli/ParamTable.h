@@ -22,6 +22,9 @@ extern const char* const kParamIdentifiers[kParamCount];
 // The index of a full identifier ("PARAM_MATERIAL"), or -1.
 [[nodiscard]] int paramIndexOf(const std::string& identifier);
 
+// The identifier at `index` without its "PARAM_" prefix ("MATERIAL").
+[[nodiscard]] std::string shortIdentifier(int index);
+
 // A value of one parameter: `number` for every kind but colours (degrees
 // for angles, the choice for popups, 0 or 1 for checkboxes), the three
 // bytes for colours.

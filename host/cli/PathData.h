@@ -4,6 +4,8 @@
 // turned into cubic Bezier outlines, and keyed at frames.
 // Coordinates are layer pixels, origin at the top left, y down.
 
+#include "Gluvane/model/Polyline.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,8 +43,8 @@ struct Affine2 {
 [[nodiscard]] Affine2 operator*(const Affine2& outer, const Affine2& inner);
 
 // The plug-in flattens the path it draws into at most this many points;
-// path data whose drawn subpath would give more is refused.
-constexpr std::size_t kMaxPathPoints = 2000000;
+// path data whose drawn subpath has more segments than that is refused.
+using gluvane::kMaxPathPoints;
 
 // Path data read for the shape layer: the one subpath the effect draws.
 struct PathData {

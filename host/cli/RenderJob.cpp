@@ -1,8 +1,10 @@
 #include "host/cli/RenderJob.h"
 
+#include "Gluvane/PreRender.h"
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace host::cli {
@@ -109,12 +111,28 @@ std::uint64_t frameWorldBytes(const RenderJob& job) {
     return bytes;
 }
 
-Outline pathOutlineAt(const RenderJob& job, int frame) {
-    if (job.paths.empty())
-        return {};
-    Animated<Outline> keys;
-    keys.keys = outlineKeys(job, job.paths.front());
-    return outlineAt(keys, frameTime(job, frame));
+PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame) {
+    const auto checkout = host.lastParamCheckout(paramIndexOf("PARAM_WOBBLE"));
+    const A_long time = checkout ? checkout->time : frameTime(job, frame);
+    const auto value = [&](const char* identifier) {
+        const PF_ParamDef def = host.paramValueAt(paramIndexOf(identifier), time);
+        return currentParamValue(def).number;
+    };
+    PathAsRead path;
+    if (!job.paths.empty()) {
+        Animated<Outline> keys;
+        keys.keys = outlineKeys(job, job.paths.front());
+        path.outline = outlineAt(keys, time);
+    }
+    gluvane::PathPlacement& pl = path.placement;
+    const double ds = double(job.scale.num) / double(job.scale.den);
+    pl.ds = {ds, ds};
+    pl.half = {job.width * 0.5, job.height * 0.5};
+    pl.seconds = double(time) / double(job.fps.num);
+    pl.wobbleRate = value("PARAM_WOBBLE_RATE");
+    pl.wobbleAmp = value("PARAM_WOBBLE") * gluvane::MasterScaleFactor(value("PARAM_MASTER_SCALE"));
+    pl.seed = static_cast<std::uint32_t>(static_cast<std::int32_t>(value("PARAM_RANDOM_SEED")));
+    return path;
 }
 
 std::string pluginErrorText(PF_Err err) {

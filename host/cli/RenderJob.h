@@ -5,6 +5,7 @@
 // and parameters from the job, one renders a frame of it into a pixel
 // buffer.
 
+#include "Gluvane/model/Polyline.h"
 #include "host/Frame.h"
 #include "host/Host.h"
 #include "host/cli/Images.h"
@@ -73,10 +74,19 @@ struct RenderJob {
 // downsample.
 [[nodiscard]] std::uint64_t frameWorldBytes(const RenderJob& job);
 
-// The effect's path at a frame as the host hands it over: the outline
-// (relative to the layer's centre) between the keys, moved between keys of
-// equal vertex count and held between the others. Empty without a path.
-[[nodiscard]] Outline pathOutlineAt(const RenderJob& job, int frame);
+// The effect's path at a frame as the plug-in read it from the host: the
+// outline (relative to the layer's centre) at the time the plug-in asked
+// for, which Hold Frames can move back from the frame's own, between the
+// keys, moved between keys of equal vertex count and held between the
+// others; and its placement in output pixels, with the wobble of that
+// time's parameter values. The time is that of the plug-in's last checkout
+// of the Wobble parameter (each render checks it out), else the frame's.
+// The outline is empty without a path.
+struct PathAsRead {
+    Outline outline;
+    gluvane::PathPlacement placement;
+};
+[[nodiscard]] PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame);
 
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);

@@ -35,6 +35,21 @@ std::string programFolder() {
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
+std::string libraryPath(const std::string& name) {
+#ifdef _WIN32
+    // The loader searches for any relative name: the full path it stands for
+    const DWORD size = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    std::string full(size, '\0');
+    if (size == 0 || GetFullPathNameA(name.c_str(), size, full.data(), nullptr) + 1 != size)
+        return name;
+    full.pop_back();
+    return full;
+#else
+    // A name with a slash is a path to the loader; one without is searched
+    return name.find('/') == std::string::npos ? "./" + name : name;
+#endif
+}
+
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;

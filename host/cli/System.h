@@ -19,6 +19,11 @@ inline constexpr char kPathSeparators[] = "/";
 // The folder of the running program ("." when it cannot be found).
 [[nodiscard]] std::string programFolder();
 
+// A library file named on the command line, as a path the system's loader
+// takes as that very file: a name without a folder is the file in the
+// current folder, never one that the loader's search finds elsewhere.
+[[nodiscard]] std::string libraryPath(const std::string& name);
+
 // Whether standard error is a terminal (where the progress line shows).
 [[nodiscard]] bool stderrIsTerminal();
 

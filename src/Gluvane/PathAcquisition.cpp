@@ -22,12 +22,6 @@ namespace {
 constexpr int32_t kMaxSearchDepth = 12;
 constexpr char kShapePathMatchName[] = "ADBE Vector Shape";
 
-// The point list never grows past this; a longer path is not usable.
-constexpr std::size_t kMaxPathPoints = 2000000;
-// Points reserved per segment, and the most reserved whatever the host says.
-constexpr int64_t kPointsPerSegment = 8;
-constexpr int64_t kMaxReserve = int64_t{1} << 16;
-
 // Host objects held for the step ------------------------------------------------
 // Each owner disposes what it holds when it goes, on every way out. The stream
 // suite is acquired before anything is obtained, so disposal cannot throw.
@@ -88,23 +82,6 @@ bool MatchNameIs(const A_char (&name)[AEGP_MATCH_NAME_SIZE], const char* want) {
     return n < AEGP_MATCH_NAME_SIZE && std::memcmp(name, want, n) == 0 && name[n] == '\0';
 }
 
-bool IsFinite(const Vec2& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// Vertex placement ----------------------------------------------------------
-
-struct Placement {
-    Vec2 ds;    // per-axis downsample
-    Vec2 half;  // half the layer size
-};
-
-// A layer-centred point plus a wobble, in output pixels.
-Vec2 Place(const Placement& pl, double x, double y, const Vec2& wobble) {
-    return Vec2{x * pl.ds.x + pl.half.x * pl.ds.x + wobble.x * pl.ds.x,
-                y * pl.ds.y + pl.half.y * pl.ds.y + wobble.y * pl.ds.y};
-}
-
 // The random steps since time 0, saturated to 32 bits.
 int32_t JitterStep(double rate, double seconds) {
     const double k = std::floor(rate * seconds);
@@ -140,8 +117,7 @@ void Jitter(std::vector<Vec2>& points, double amp, double wavelength, int32_t se
 // Reads the outline's vertices and flattens its segments into `out`.
 // Returns false when the outline is unusable.
 bool FlattenOutline(const AEGP_MaskOutlineSuite5* masks, AEGP_MaskOutlineValH outline,
-                    const Placement& pl, double seconds, double rate, double wobbleAmp,
-                    int32_t seed, PathPoints& out) {
+                    const PathPlacement& pl, PathPoints& out) {
     A_Boolean open = true;
     if (masks->AEGP_IsMaskOutlineOpen(outline, &open) != A_Err_NONE)
         return false;
@@ -149,47 +125,15 @@ bool FlattenOutline(const AEGP_MaskOutlineSuite5* masks, AEGP_MaskOutlineValH ou
     A_long n = 0;
     if (masks->AEGP_GetMaskOutlineNumSegments(outline, &n) != A_Err_NONE || n <= 0)
         return false;
-
-    std::vector<Vec2>& points = out.points;
-    points.reserve(static_cast<std::size_t>(std::min(kPointsPerSegment * n, kMaxReserve)));
-    const auto wobbleOf = [&](A_long i) {
-        return wobbleOffset(i, seconds, rate, wobbleAmp, static_cast<uint32_t>(seed));
+    const auto readVertex = [&](int32_t i, PathVertex& v) {
+        AEGP_MaskVertex m;
+        std::memset(&m, 0, sizeof(m));
+        if (masks->AEGP_GetMaskOutlineVertexInfo(outline, i, &m) != A_Err_NONE)
+            return false;
+        v = PathVertex{m.x, m.y, m.tan_in_x, m.tan_in_y, m.tan_out_x, m.tan_out_y};
+        return true;
     };
-    const auto readVertex = [&](A_long i, AEGP_MaskVertex& v) {
-        std::memset(&v, 0, sizeof(v));
-        return masks->AEGP_GetMaskOutlineVertexInfo(outline, i, &v) == A_Err_NONE &&
-               std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.tan_in_x) &&
-               std::isfinite(v.tan_in_y) && std::isfinite(v.tan_out_x) &&
-               std::isfinite(v.tan_out_y);
-    };
-
-    AEGP_MaskVertex prev;
-    Vec2 wPrev = wobbleOf(0);
-    if (!readVertex(0, prev))
-        return false;
-    const Vec2 first = Place(pl, prev.x, prev.y, wPrev);
-    if (!IsFinite(first))
-        return false;
-    points.push_back(first);
-
-    for (A_long i = 1; i <= n; ++i) {
-        AEGP_MaskVertex cur;
-        if (!readVertex(i, cur))
-            return false;
-        const Vec2 wCur = wobbleOf(i);
-        const Vec2 p0 = Place(pl, prev.x, prev.y, wPrev);
-        const Vec2 c1 = Place(pl, prev.x + prev.tan_out_x, prev.y + prev.tan_out_y, wPrev);
-        const Vec2 c2 = Place(pl, cur.x + cur.tan_in_x, cur.y + cur.tan_in_y, wCur);
-        const Vec2 p3 = Place(pl, cur.x, cur.y, wCur);
-        if (!IsFinite(c1) || !IsFinite(c2) || !IsFinite(p3))
-            return false;
-        flattenCubic(p0, c1, c2, p3, 0.25, points);
-        if (points.size() > kMaxPathPoints)
-            return false;
-        prev = cur;
-        wPrev = wCur;
-    }
-    return points.size() >= 2;
+    return flattenPath(n, pl, readVertex, out.points) == PathFlattening::Usable;
 }
 
 }  // namespace
@@ -241,16 +185,20 @@ bool AcquirePath(const PF_InData& in_data, A_long t, const PF_ParamDef (&defs)[k
 
     // Settings of the step
     const double ms = MasterScaleFactor(ParamNum<PARAM_MASTER_SCALE>(defs));
-    Placement pl;
-    pl.ds = Vec2{DownsampleFactor(in_data.downsample_x), DownsampleFactor(in_data.downsample_y)};
-    pl.half =
-        Vec2{static_cast<double>(in_data.width) * 0.5, static_cast<double>(in_data.height) * 0.5};
     const double seconds = in_data.time_scale != 0
                                ? static_cast<double>(t) / static_cast<double>(in_data.time_scale)
                                : 0.0;
     const int32_t seed = ParamInt<PARAM_RANDOM_SEED>(defs);
     const double wobble = ParamNum<PARAM_WOBBLE>(defs);
     const double rate = ParamNum<PARAM_WOBBLE_RATE>(defs);
+    PathPlacement pl;
+    pl.ds = Vec2{DownsampleFactor(in_data.downsample_x), DownsampleFactor(in_data.downsample_y)};
+    pl.half =
+        Vec2{static_cast<double>(in_data.width) * 0.5, static_cast<double>(in_data.height) * 0.5};
+    pl.seconds = seconds;
+    pl.wobbleRate = rate;
+    pl.wobbleAmp = wobble * ms;
+    pl.seed = static_cast<uint32_t>(seed);
 
     bool usable = false;
     {
@@ -279,7 +227,7 @@ bool AcquirePath(const PF_InData& in_data, A_long t, const PF_ParamDef (&defs)[k
         const A_Time time{t, in_data.time_scale};
         if (value.read(shape.get(), time) != A_Err_NONE || !value.outline())
             return false;
-        usable = FlattenOutline(masks, value.outline(), pl, seconds, rate, wobble * ms, seed, path);
+        usable = FlattenOutline(masks, value.outline(), pl, path);
     }
     if (!usable) {
         path.points.clear();

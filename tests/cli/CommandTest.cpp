@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace host::cli;
@@ -25,7 +26,8 @@ struct RunResult {
 };
 
 RunResult run(std::vector<std::string> args) {
-    if (std::find(args.begin(), args.end(), "--plugin") == args.end())
+    if (std::none_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a.rfind("--plugin", 0) == 0; }))
         args.insert(args.begin(), {"--plugin", GLUVANE_PLUGIN_PATH});
     std::ostringstream out, err;
     RunResult r;
@@ -120,7 +122,7 @@ TEST(Command, BlanksAroundValuesAndTheirPartsAreIgnored) {
         {"--region", " 10, 20 ,300 , 150", "10,20,300,150"},
         {"--threads", " 3", "3"},
         {"--material", " duct ", "duct"},
-        {"--depth", "16", "16"},
+        {"--depth", " 16 ", "16"},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> common = {"--digest"};
@@ -139,6 +141,8 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
     std::ofstream(dir.file("bad.svg")) << "<svg><path id='p' d='M 0 0 Qx'/></svg>";
     std::ofstream(dir.file("huge.svg"))
         << "<svg width='40000' height='10'><path d='M0 0 L1 1'/></svg>";
+    std::filesystem::create_directory(dir.file("x_1.png"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
     const struct {
         std::vector<std::string> args;
         int code;
@@ -157,7 +161,12 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
          2,
          "huge.svg asks for a 40000x10 layer: give --size WxH, each 1..30000"},
         {{"--path", "M0 0 L1 1@-3", "-o", out}, 2, "bad frame in 'M0 0 L1 1@-3'"},
-        {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out}, 2, "frame 0"},
+        {{"--path", "M0 0 L1 1", "--path", "M0 0 L2 2@0", "-o", out},
+         2,
+         "two --path values for frame 0: give each frame one"},
+        {{"--set", "width=40@5", "--set", "Width=80@ 5", "-o", out},
+         2,
+         "two --set values of WIDTH for frame 5: give each frame one"},
         {{"--svg", dir.file("empty.svg"), "-o", out}, 2, "has no rendered <path>"},
         {{"--svg", dir.file("none.svg"), "-o", out},
          2,
@@ -205,6 +214,13 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--artwork", dir.file("none.png"), "-o", out}, 2, "bad --artwork: cannot read"},
         {{"-o", dir.file("tape.jpg")}, 2, "must end in .png or .exr"},
         {{"-o", dir.file("missing/tape.png")}, 2, "cannot write"},
+        // Every file of the range is checked before the first frame
+        {{"--frames", "0-1", "-o", dir.file("x_#.png")},
+         2,
+         "cannot write " + dir.file("x_1.png") + ": it is a folder"},
+        {{"-o", dir.file("fifo.png")},
+         2,
+         "cannot write " + dir.file("fifo.png") + ": it is a FIFO, not a regular file"},
         {{}, 2, "nothing to do"},
         {{"--bogus", "-o", out}, 2, "--bogus"},
         {{"--plugin", dir.file("none.so"), "-o", out}, 1, "cannot load the plug-in"},
@@ -219,8 +235,28 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
     }
-    EXPECT_EQ(dir.files(),
-              (std::vector<std::string>{"bad.svg", "empty.svg", "huge.svg", "junk.exr"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"bad.svg", "empty.svg", "fifo.png", "huge.svg",
+                                                     "junk.exr", "x_1.png"}));
+}
+
+TEST(Command, EmptyValuesAreRefusedNamingTheOption) {
+    const char* options[] = {"--path",     "--svg",     "--size",   "--fps",        "--frames",
+                             "--material", "--set",     "--depth",  "--scale",      "--region",
+                             "--threads",  "--artwork", "--output", "--exr-values", "--plugin"};
+    for (const char* option : options)
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{option, "", "--digest"},
+              std::vector<std::string>{option + std::string("="), "--digest"}}) {
+            const RunResult r = run(args);
+            EXPECT_EQ(r.code, 2) << args[0];
+            EXPECT_EQ(r.err, "gluvane-render: empty value for " + std::string(option) +
+                                 ": give a value or leave the option out\n")
+                << args[0];
+            EXPECT_EQ(r.out, "") << args[0];
+        }
+    // -o is --output
+    EXPECT_EQ(run({"-o", "", "--digest"}).err,
+              "gluvane-render: empty value for --output: give a value or leave the option out\n");
 }
 
 // Runs the command as a user without root's right to read every file: in a
@@ -323,6 +359,33 @@ TEST(Command, HelpSaysWhatEachFileTypeHolds) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
+// Two large arcs that go out and back, each flattened to the depth limit.
+const std::string kWideArcs = " A 1e12 1e12 0 1 1 61 18 A 1e12 1e12 0 1 1 60 18";
+
+// Expects the lines the command prints on standard error for `args`, with
+// the summary's time cut off; a 64x36 layer unless --svg gives one, and
+// --digest without -o.
+void expectPathLines(const std::vector<std::string>& given,
+                     const std::vector<std::string>& expected) {
+    std::vector<std::string> args = given;
+    if (std::find(args.begin(), args.end(), "-o") == args.end())
+        args.push_back("--digest");
+    if (given[0] != "--svg")
+        args.insert(args.begin(), {"--size", "64x36"});
+    const RunResult r = run(args);
+    std::string text;
+    for (const std::string& a : given)
+        text += a + " ";
+    std::vector<std::string> lines;
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
+        lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
+        lines.back().erase(lines.back().rfind(", ") + 2);
+    EXPECT_EQ(lines, expected) << text << "\n" << r.err;
+}
+
 // What the command says about the path on standard error: notes and the
 // summary (not with -q) and warnings (always). Each case's lines, in order,
 // with the summary's time cut off.
@@ -365,6 +428,28 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M 0 30 L 10 36", "--region", "40,0,24,10", "--set", "width=1", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path (x 0..10, y 30..36) lies outside "
           "the region 40,0,24,10"}},
+        // Numbers of any size read right
+        {{"--path", "M -1e30 0 L -1e30 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x -1e+30..-1e+30, y 0..10) lies "
+          "outside the 64x36 frame"}},
+        // Handles of no finite length between points far apart
+        {{"--path", "M -1e308 0 C 1e308 0 1e308 10 -1e308 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path reaches beyond the range of a "
+          "double in output pixels"}},
+        // Points as the effect's polyline measures them: too far apart for a
+        // double's length, or too close for any
+        {{"--path", "M -1e154 0 L 1e154 20", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path is too long to measure: its length "
+          "in output pixels is beyond the range of a double"}},
+        {{"--path", "M 10 10 L 10.0000000001 10", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path has no length to draw at this "
+          "scale"}},
+        {{"--path", "M -1e153 0 L 1e153 20"}, {summary}},
+        // The path as the plug-in read it: held frames read it at the hold's start
+        {{"--path", "M 5000 5000 L 6000 6000@0", "--path", "M 10 10 L 50 30@2", "--set",
+          "hold_frames=3", "--frames", "2", "-q"},
+         {"gluvane-render: warning: frame 2 is blank: the path (x 5000..6000, y 5000..6000) lies "
+          "outside the 64x36 frame"}},
         // Outside, but its tape reaches in: no word
         {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
         // Control characters in a message are escaped
@@ -381,24 +466,46 @@ TEST(Command, SaysWhatBecameOfThePath) {
          {"gluvane-render: 1 frame, 16x16, 8-bit, <path id=\"tick\"> of " + dir.file("icon.svg") +
           ", "}},
     };
+    for (const auto& c : cases)
+        expectPathLines(c.args, c.lines);
+}
+
+// Counted as the effect counts them: 8 sweeps of arcs with huge radii
+// flatten into more points than it draws, 2 do not. (Left out under
+// ThreadSanitizer: millions of points, on one thread.)
+TEST(Command, NamesAPathOfMorePointsThanTheEffectDraws) {
+    const std::string line = "M 10 18 L 60 18";
+    expectPathLines({"--path", line + kWideArcs + kWideArcs + kWideArcs + kWideArcs, "-q"},
+                    {"gluvane-render: warning: frame 0 is blank: the path flattens into more "
+                     "than 2000000 points at this scale, and the effect draws at most 2000000"});
+    expectPathLines({"--path", line + kWideArcs, "-q"}, {});
+}
+
+TEST(Command, APluginNameWithoutAFolderIsAFileInTheCurrentFolder) {
+    // Run in a folder of its own, where the plug-in is there or not
+    cli_test::ScratchDir dir;
+    std::filesystem::create_symlink(GLUVANE_PLUGIN_PATH, dir.file("Gluvane.so"));
+    const struct {
+        const char* plugin;
+        int code;
+        std::string err;
+    } cases[] = {
+        {"Gluvane.so", 0, ""},
+        // Not the system's libm from the library path
+        {"libm.so.6", 1, "gluvane-render: cannot load the plug-in: ./libm.so.6: "},
+        {"./Gluvane.so", 0, ""},
+        {"missing.so", 1, "gluvane-render: cannot load the plug-in: ./missing.so: "},
+    };
     for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        if (std::find(args.begin(), args.end(), "-o") == args.end())
-            args.push_back("--digest");
-        if (c.args[0] != "--svg")
-            args.insert(args.begin(), {"--size", "64x36"});
-        const RunResult r = run(args);
-        std::string text;
-        for (const std::string& a : c.args)
-            text += a + " ";
-        std::vector<std::string> lines;
-        std::istringstream in(r.err);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        if (!lines.empty() && lines.back().rfind("gluvane-render: ", 0) == 0 &&
-            lines.back().size() > 7 && lines.back().compare(lines.back().size() - 2, 2, " s") == 0)
-            lines.back().erase(lines.back().rfind(", ") + 2);
-        EXPECT_EQ(lines, c.lines) << text << "\n" << r.err;
+        const cli_test::ChildAnswer a = cli_test::inChild(
+            [&] { return chdir(dir.path().c_str()) == 0; },
+            [&] {
+                const RunResult r =
+                    run({"--plugin", c.plugin, "--size", "64x36", "--digest", "-q"});
+                return cli_test::ChildAnswer{r.code, r.err};
+            });
+        EXPECT_EQ(a.code, c.code) << c.plugin << ": " << a.text;
+        EXPECT_EQ(a.text.substr(0, c.err.size()), c.err) << c.plugin;
     }
 }
 
@@ -439,8 +546,8 @@ TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
                    "M0 0 L100 70@2", "--material", "duct", "--digest"});
     addParamKeys(
         p.job, host.params(),
-        {"width=10@0", "width=30@2", "Corner Folds=1@0", "corner_fold_count=4@2", "split=Off@0",
-         "split=At Path Points@2", "tape color=0,0,0@0", "tape color=255,255,255@2", "width=20@2"});
+        {"width=10@0", "width=20@2", "Corner Folds=1@0", "corner_fold_count=4@2", "split=Off@0",
+         "split=At Path Points@2", "tape color=0,0,0@0", "tape color=255,255,255@2"});
     ASSERT_FALSE(BuildProject(host, p.job));
 
     // The shape layer: one path with its two keys, relative to the layer's
@@ -462,12 +569,7 @@ TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
     // its value: float sliders and colours interpolated, the rest held
     const auto& params = host.params();
     EXPECT_EQ(params[gluvane::PARAM_MATERIAL].u.pd.value, 3);
-    auto at = [&](int index, A_long time) {
-        PF_ParamDef def{};
-        host::frameCheckoutParam(host.frame(), index, time, 1, 25, params[std::size_t(index)],
-                                 &def);
-        return def;
-    };
+    auto at = [&](int index, A_long time) { return host.paramValueAt(index, time); };
     const struct {
         int frame;
         double width;
@@ -484,6 +586,9 @@ TEST(Command, ProjectHoldsPathsMaterialAndKeyedValues) {
     // A preset value no key overrides stays the preset's
     EXPECT_DOUBLE_EQ(at(gluvane::PARAM_CARRIER_ROUGHNESS, 1).u.fs_d.value,
                      params[gluvane::PARAM_CARRIER_ROUGHNESS].u.fs_d.value);
+    // Values read so are no checkouts of the plug-in's
+    EXPECT_TRUE(host.paramCheckouts().empty());
+    EXPECT_FALSE(host.lastParamCheckout(gluvane::PARAM_WIDTH));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../windows/WineRun.cmake)
 
 # Renders: name, then the arguments, separated by '|'. The first runs the
-# program beside a copy of the plug-in, without --plugin.
+# program beside a copy of the plug-in, without --plugin; the second from the
+# folder of that copy, with --plugin naming it without a folder.
 set(renders
   "defaults"
   "plastic|--material|plastic"
@@ -40,13 +41,14 @@ string(REPLACE "/" "\\" plugin_on_z "Z:${WINDOWS_PLUGIN}")
 set(failures "")
 set(index 0)
 
-# run_windows(<args>): runs the Windows program; sets out, err and result.
-function(run_windows)
+# run_windows(<folder> <args>): runs the Windows program in the folder; sets
+# out, err and result.
+function(run_windows folder)
   math(EXPR index "${index} + 1")
   set(index ${index} PARENT_SCOPE)
   wine_run(COMMAND ${WINE} ${ARGN}
     OUTPUT_FILE ${WORK}/${index}.out ERROR_FILE ${WORK}/${index}.err
-    RESULT_VARIABLE result)
+    RESULT_VARIABLE result WORKING_DIRECTORY ${folder})
   file(READ ${WORK}/${index}.out out)
   file(READ ${WORK}/${index}.err err)
   string(REPLACE "\r\n" "\n" out "${out}")
@@ -56,18 +58,21 @@ function(run_windows)
   set(result "${result}" PARENT_SCOPE)
 endfunction()
 
-set(first TRUE)
+set(count 0)
 foreach(render IN LISTS renders)
   string(REPLACE "|" ";" args "${render}")
   list(POP_FRONT args name)
   list(APPEND args --size 320x180 --digest -q)
   execute_process(COMMAND ${LINUX_PROGRAM} --plugin ${LINUX_PLUGIN} ${args}
     OUTPUT_VARIABLE linux_lines ERROR_VARIABLE linux_err RESULT_VARIABLE linux_result)
-  if(first)
-    run_windows(${WORK}/beside/${exe_name} ${args})
-    set(first FALSE)
+  math(EXPR count "${count} + 1")
+  if(count EQUAL 1)
+    run_windows(${WORK} ${WORK}/beside/${exe_name} ${args})
+  elseif(count EQUAL 2)
+    get_filename_component(plugin_name ${WINDOWS_PLUGIN} NAME)
+    run_windows(${WORK}/beside ${WINDOWS_PROGRAM} --plugin ${plugin_name} ${args})
   else()
-    run_windows(${WINDOWS_PROGRAM} --plugin ${plugin_on_z} ${args})
+    run_windows(${WORK} ${WINDOWS_PROGRAM} --plugin ${plugin_on_z} ${args})
   endif()
   if(NOT linux_result EQUAL 0 OR linux_lines STREQUAL "")
     string(APPEND failures "${name}: this build failed (${linux_result}): ${linux_err}\n")
@@ -82,12 +87,21 @@ endforeach()
 foreach(refusal IN LISTS refusals)
   string(REPLACE "|" ";" args "${refusal}")
   list(POP_FRONT args name message)
-  run_windows(${WINDOWS_PROGRAM} --plugin ${plugin_on_z} --size 320x180 -q ${args})
+  run_windows(${WORK} ${WINDOWS_PROGRAM} --plugin ${plugin_on_z} --size 320x180 -q ${args})
   if(NOT result EQUAL 2 OR NOT out STREQUAL ""
      OR NOT err MATCHES "^gluvane-render: ${message}\n$")
     string(APPEND failures "${name}: exit ${result}, output '${out}', errors '${err}'\n")
   endif()
 endforeach()
+
+# A plug-in named without a folder is looked for in the current folder only:
+# not beside the program, nor on the search path
+run_windows(${WORK} ${WORK}/beside/${exe_name} --plugin ${plugin_name} --digest -q)
+# (the message names the file and ends without the system's line break)
+if(NOT result EQUAL 1 OR err MATCHES "\\\\x0" OR NOT err MATCHES
+   "^gluvane-render: cannot load the plug-in: Z:[^\n]*${plugin_name}: [^\n]+\n$")
+  string(APPEND failures "plug-in in another folder: exit ${result}, errors '${err}'\n")
+endif()
 foreach(name tape.png tape.exr)
   if(EXISTS ${WORK}/${name})
     string(APPEND failures "${name} was written\n")

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfOutputFile.h>
+#include <ImfRgbaFile.h>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -185,6 +189,87 @@ TEST(Images, ArtworkFilesBecomeFloatWorldsOfWorkingValues) {
     for (const char* bad : {"junk.png", "missing.png", "missing.exr"})
         EXPECT_THROW((void)readArtwork(dir.file(bad), ExrValues::Linear), std::runtime_error)
             << bad;
+}
+
+// An EXR file of FLOAT channels: each channel's values over the data
+// window, row by row.
+void writeChannels(const std::string& path, const Imath::Box2i& display, const Imath::Box2i& data,
+                   const std::vector<std::pair<std::string, std::vector<float>>>& channels) {
+    Imf::Header header(display, data);
+    for (const auto& [name, values] : channels)
+        header.channels().insert(name, Imf::Channel(Imf::FLOAT));
+    Imf::OutputFile file(path.c_str(), header);
+    const int width = data.max.x - data.min.x + 1;
+    Imf::FrameBuffer frame;
+    for (const auto& [name, values] : channels)
+        frame.insert(name, Imf::Slice::Make(Imf::FLOAT, values.data(), data, sizeof(float),
+                                            std::size_t(width) * sizeof(float)));
+    file.setFrameBuffer(frame);
+    file.writePixels(data.max.y - data.min.y + 1);
+}
+
+// The artwork's pixels as premultiplied red, green, blue, alpha, row by row.
+std::vector<float> artworkPixels(const host::World& art) {
+    std::vector<float> rgba;
+    for (A_long y = 0; y < art.height(); ++y)
+        for (A_long x = 0; x < art.width(); ++x) {
+            const PF_PixelFloat& p = art.at<PF_PixelFloat>(x, y);
+            rgba.insert(rgba.end(), {p.red, p.green, p.blue, p.alpha});
+        }
+    return rgba;
+}
+
+TEST(Images, ExrArtworkIsItsDisplayWindowInColourOrGrey) {
+    cli_test::ScratchDir dir;
+    const Imath::Box2i pair(Imath::V2i(0, 0), Imath::V2i(1, 0));
+    // Luminance alone is grey
+    writeChannels(dir.file("grey.exr"), pair, pair, {{"Y", {0.25f, 0.75f}}, {"A", {1, 0.5f}}});
+    EXPECT_EQ(artworkPixels(*readArtwork(dir.file("grey.exr"), ExrValues::Host)),
+              (std::vector<float>{0.25f, 0.25f, 0.25f, 1, 0.75f, 0.75f, 0.75f, 0.5f}));
+
+    // Luminance with chroma, as the library writes it from grey pixels
+    {
+        Imf::RgbaOutputFile file(dir.file("yca.exr").c_str(), 4, 2, Imf::WRITE_YCA);
+        const Imf::Rgba grey[8] = {{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1},
+                                   {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1},
+                                   {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1},
+                                   {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1}};
+        file.setFrameBuffer(grey, 1, 4);
+        file.writePixels(2);
+    }
+    for (const float v : artworkPixels(*readArtwork(dir.file("yca.exr"), ExrValues::Host)))
+        EXPECT_NEAR(v, v == 1.0f ? 1.0f : 0.5f, 2e-3);
+
+    // The display window is the picture; the data window's pixels lie in it
+    // where they fall, those outside it are left out, and the rest is clear
+    const Imath::Box2i display(Imath::V2i(10, 20), Imath::V2i(13, 22));  // 4 x 3
+    const Imath::Box2i data(Imath::V2i(9, 21), Imath::V2i(11, 23));      // 3 x 3
+    const std::vector<float> ones(9, 1.0f);
+    writeChannels(dir.file("placed.exr"), display, data,
+                  {{"R", {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {"G", ones}, {"B", ones}, {"A", ones}});
+    const auto placed = readArtwork(dir.file("placed.exr"), ExrValues::Host);
+    ASSERT_EQ(placed->width(), 4);
+    ASSERT_EQ(placed->height(), 3);
+    const float reds[3][4] = {{0, 0, 0, 0}, {2, 3, 0, 0}, {5, 6, 0, 0}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const PF_PixelFloat& p = placed->at<PF_PixelFloat>(x, y);
+            EXPECT_EQ(p.red, reds[y][x]) << x << "," << y;
+            EXPECT_EQ(p.alpha, reds[y][x] > 0 ? 1.0f : 0.0f) << x << "," << y;
+        }
+
+    // Colour only in a layer: refused, naming the channels there are
+    writeChannels(dir.file("layered.exr"), pair, pair,
+                  {{"diffuse.R", {1, 1}}, {"diffuse.G", {1, 1}}, {"diffuse.B", {1, 1}}});
+    try {
+        (void)readArtwork(dir.file("layered.exr"), ExrValues::Linear);
+        ADD_FAILURE() << "read layered.exr";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot read " + dir.file("layered.exr") +
+                      ": it has no R, G, B or Y channel to read as colour; its channels are "
+                      "diffuse.B, diffuse.G, diffuse.R");
+    }
 }
 
 TEST(Images, WritesGoThroughATemporaryName) {

@@ -130,7 +130,7 @@ TEST(Memory, RunningOutEndsTheCommandWithOneLine) {
     cli_test::ScratchDir dir;
     {
         Imf::Header header(30000, 30000);
-        header.channels().insert("A", Imf::Channel(Imf::HALF));
+        header.channels().insert("Y", Imf::Channel(Imf::HALF));
         Imf::OutputFile file(dir.file("huge.exr").c_str(), header);
     }
     const MemoryProbe plenty = exactly(std::uint64_t(1) << 50);

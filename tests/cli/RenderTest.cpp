@@ -153,6 +153,25 @@ TEST(Render, ExrOfARegionKeepsItsPlaceInTheFrame) {
                 ASSERT_EQ(part.rgba[std::size_t(y * c.w * 4 + x)],
                           whole.rgba[std::size_t((c.y + y) * c.frameWidth * 4 + c.x * 4 + x)])
                     << region << " row " << y;
+
+        // Read back as artwork, the region file is the whole frame: the
+        // region's pixels in their place, clear around them
+        const auto wholeArt = readArtwork(dir.file("whole.exr"), ExrValues::Linear);
+        const auto regionArt = readArtwork(dir.file("region.exr"), ExrValues::Linear);
+        ASSERT_EQ(regionArt->width(), c.frameWidth);
+        ASSERT_EQ(regionArt->height(), c.frameHeight);
+        int inked = 0;
+        for (int y = 0; y < c.frameHeight; ++y)
+            for (int x = 0; x < c.frameWidth; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const PF_PixelFloat& got = regionArt->at<PF_PixelFloat>(x, y);
+                const PF_PixelFloat& want =
+                    inside ? wholeArt->at<PF_PixelFloat>(x, y) : PF_PixelFloat{0, 0, 0, 0};
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof(got)), 0)
+                    << region << " " << x << "," << y;
+                inked += got.alpha > 0;
+            }
+        EXPECT_GT(inked, 100) << region;
     }
 }
 

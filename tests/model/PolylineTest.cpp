@@ -1,9 +1,11 @@
-// Tests of the polyline builder, the Bezier flattening and the vertex wobble.
+// Tests of the polyline builder, the Bezier flattening, the vertex wobble and
+// the placed path's flattening.
 #include "Gluvane/model/Polyline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -29,6 +31,7 @@ TEST(PolylineBuild, DegenerateInputs) {
 
         // All points within 1e-9 of the first: one point, no segments
         Polyline single = buildPolyline({{3, 4}, {3 + 5e-10, 4}, {3, 4 - 9e-10}}, closed);
+        EXPECT_EQ(keptPoints({{3, 4}, {3 + 5e-10, 4}, {3, 4 - 9e-10}}).count, 1u);
         ASSERT_EQ(single.points.size(), 1u);
         EXPECT_TRUE(single.segs.empty());
         EXPECT_EQ(single.length, 0.0);
@@ -48,6 +51,9 @@ TEST(PolylineBuild, KeptPointsArcLengthAndBox) {
         EXPECT_FALSE(pl.points[i].splitHere);
     }
     EXPECT_DOUBLE_EQ(pl.length, 14.0);
+    const KeptPoints kept = keptPoints({{0, 0}, {3, 4}, {3 + 4e-10, 4}, {3, 0}, {0, 0}, {-2, 0}});
+    EXPECT_EQ(kept.count, 5u);
+    EXPECT_EQ(kept.length, pl.length);
     expectVec(pl.bboxMin, {-2, 0}, 0);
     expectVec(pl.bboxMax, {3, 4}, 0);
     expectVec(pl.segs[0].dir, {0.6, 0.8});
@@ -255,6 +261,102 @@ TEST(PolylineWobble, OffAndHeldSteps) {
     EXPECT_EQ(seen.size(), static_cast<size_t>(changes));
     // Huge times saturate the step instead of overflowing
     EXPECT_LE(std::abs(wobbleOffset(2, 1e300, 10.0, 1.0, 1u).x), 1.0);
+}
+
+// A path's vertices for flattenPath; vertex n of a closed path reads as
+// vertex 0, as the host gives it.
+PathVertexReader readerOf(const std::vector<PathVertex>& vertices) {
+    return [vertices](int32_t i, PathVertex& v) {
+        v = vertices[static_cast<size_t>(i) % vertices.size()];
+        return true;
+    };
+}
+
+TEST(PolylinePath, PlacesWobblesAndFlattensEachSegment) {
+    // Two curved segments and the closing one, at downsample 1/2 by 1/4,
+    // each vertex with its own wobble (the closing one keyed with index 3)
+    const std::vector<PathVertex> vertices = {
+        {-40, 10, 0, 0, 30, -60}, {50, 20, -20, 40, 10, 10}, {0, -30, 5, 5, 0, 0}};
+    PathPlacement pl;
+    pl.ds = {0.5, 0.25};
+    pl.half = {100, 50};
+    pl.seconds = 1.25;
+    pl.wobbleRate = 3.0;
+    pl.wobbleAmp = 4.0;
+    pl.seed = 9u;
+    const auto placed = [&](int32_t i, double x, double y) {
+        const Vec2 w = wobbleOffset(i, 1.25, 3.0, 4.0, 9u);
+        return Vec2{(x + 100 + w.x) * 0.5, (y + 50 + w.y) * 0.25};
+    };
+    std::vector<Vec2> expected{placed(0, -40, 10)};
+    for (int32_t i = 1; i <= 3; ++i) {
+        const PathVertex& a = vertices[size_t(i - 1)];
+        const PathVertex& b = vertices[size_t(i) % 3];
+        flattenCubic(placed(i - 1, a.x, a.y), placed(i - 1, a.x + a.outX, a.y + a.outY),
+                     placed(i, b.x + b.inX, b.y + b.inY), placed(i, b.x, b.y), kFlattenTolerance,
+                     expected);
+    }
+    std::vector<Vec2> out;
+    ASSERT_EQ(flattenPath(3, pl, readerOf(vertices), out), PathFlattening::Usable);
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t j = 0; j < out.size(); ++j)
+        expectVec(out[j], expected[j], 1e-12);
+    EXPECT_NE(out.back().x, out.front().x);  // the closing vertex wobbles on its own
+}
+
+TEST(PolylinePath, StopsWhereTheEffectDrawsNothing) {
+    // Arches of 1e12 pixels, back and forth, split to the depth limit: 2^16
+    // points each
+    const auto far = [](int32_t segments) {
+        std::vector<PathVertex> v;
+        for (int32_t i = 0; i <= segments; ++i)
+            v.push_back({i % 2 ? 1e12 : 0.0, 0, 0, 5e11, 0, 5e11});
+        return v;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int32_t segments;
+        std::vector<PathVertex> vertices;
+        double halfWidth;
+        PathFlattening result;
+        size_t points;  // the points gathered when it stopped
+    };
+    const Case cases[] = {
+        {"no segment", 0, {{0, 0, 0, 0, 0, 0}}, 50, PathFlattening::TooFewPoints, 0},
+        {"30 segments at the depth limit", 30, far(30), 50, PathFlattening::Usable,
+         1 + 30 * 65536u},
+        // It stops as soon as the limit is passed
+        {"31 segments at the depth limit", 31, far(31), 50, PathFlattening::TooManyPoints,
+         1 + 31 * 65536u},
+        {"a handle of no finite length",
+         1,
+         {{0, 0, 0, 0, 0, 0}, {5, 5, inf, 0, 0, 0}},
+         50,
+         PathFlattening::NotFinite,
+         1},
+        {"a point placed beyond a double",
+         1,
+         {{0, 0, 0, 0, 0, 0}, {1.7e308, 0, 0, 0, 0, 0}},
+         1e308,
+         PathFlattening::NotFinite,
+         1},
+    };
+    PathPlacement pl;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pl.half = {c.halfWidth, 0};
+        std::vector<Vec2> out;
+        EXPECT_EQ(flattenPath(c.segments, pl, readerOf(c.vertices), out), c.result);
+        EXPECT_EQ(out.size(), c.points);
+    }
+    // A vertex the reader cannot give
+    std::vector<Vec2> out;
+    const PathVertexReader fails = [](int32_t i, PathVertex& v) {
+        v = {};
+        return i < 1;
+    };
+    EXPECT_EQ(flattenPath(2, pl, fails, out), PathFlattening::Unreadable);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # wine_run(COMMAND <wine> <program> [<arg>...] OUTPUT_FILE <file> ERROR_FILE <file>
-#          RESULT_VARIABLE <var>)
+#          RESULT_VARIABLE <var> [WORKING_DIRECTORY <folder>])
 # Runs a Windows program under wine, for the test scripts. The streams go to
 # files: wine's server inherits them and outlives the program by a few
 # seconds, so a pipe would only close when the server exits. A program that
@@ -7,9 +7,13 @@
 # client error" before it runs anything; such a run is tried again, at most
 # three times in all.
 function(wine_run)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT_FILE;ERROR_FILE;RESULT_VARIABLE" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 arg ""
+    "OUTPUT_FILE;ERROR_FILE;RESULT_VARIABLE;WORKING_DIRECTORY" "COMMAND")
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY .)
+  endif()
   foreach(attempt RANGE 1 3)
-    execute_process(COMMAND ${arg_COMMAND}
+    execute_process(COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
       OUTPUT_FILE ${arg_OUTPUT_FILE} ERROR_FILE ${arg_ERROR_FILE} RESULT_VARIABLE result)
     file(READ ${arg_ERROR_FILE} errors)
     if(NOT errors MATCHES "wine client error" OR attempt EQUAL 3)

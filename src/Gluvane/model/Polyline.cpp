@@ -1,4 +1,5 @@
-// Polyline: building the flattened path, Bezier flattening and vertex wobble.
+// Polyline: building the flattened path, Bezier flattening, vertex wobble and
+// the placed path's flattening.
 #include "Gluvane/model/Polyline.h"
 
 #include "Gluvane/model/Noise.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace gluvane {
 
@@ -17,24 +19,15 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
 
     // Kept points: drop any point within 1e-9 of the last kept one
     pl.points.reserve(points.size());
-    PolyPoint first;
-    first.pos = points[0];
-    pl.points.push_back(first);
     pl.bboxMin = pl.bboxMax = points[0];
-    double running = 0.0;
-    for (size_t i = 1; i < points.size(); ++i) {
-        double dist = len(points[i] - pl.points.back().pos);
-        if (dist < 1e-9)
-            continue;
-        running += dist;
+    pl.length = detail::walkKeptPoints(points, [&](size_t i, double s) {
         PolyPoint pp;
         pp.pos = points[i];
-        pp.s = running;
+        pp.s = s;
         pl.points.push_back(pp);
         pl.bboxMin = {std::min(pl.bboxMin.x, points[i].x), std::min(pl.bboxMin.y, points[i].y)};
         pl.bboxMax = {std::max(pl.bboxMax.x, points[i].x), std::max(pl.bboxMax.y, points[i].y)};
-    }
-    pl.length = running;
+    });
     const size_t n = pl.points.size();
     if (n < 2)
         return pl;
@@ -82,6 +75,12 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
             sg.joinOut = closed ? joinOr(d + pl.segs[0].dir, d) : d;
     }
     return pl;
+}
+
+KeptPoints keptPoints(const std::vector<Vec2>& points) {
+    KeptPoints kept;
+    kept.length = detail::walkKeptPoints(points, [&kept](size_t, double) { ++kept.count; });
+    return kept;
 }
 
 namespace detail {
@@ -135,6 +134,72 @@ Vec2 wobbleOffset(int32_t index, double seconds, double rate, double amp, uint32
     uint32_t step = static_cast<uint32_t>(cellIndex(std::floor(seconds * rate + phase)));
     uint32_t k = ui * 7919u + step * 104729u;
     return {amp * hashSigned(S ^ k), amp * hashSigned(S ^ (k + 17u))};
+}
+
+namespace {
+
+// Points reserved per segment, and the most reserved whatever the segment
+// count says.
+constexpr int64_t kPointsPerSegment = 8;
+constexpr int64_t kMaxReserve = int64_t{1} << 16;
+
+bool isFinite(const Vec2& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isFinite(const PathVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.inX) &&
+           std::isfinite(v.inY) && std::isfinite(v.outX) && std::isfinite(v.outY);
+}
+
+// A layer-centred point moved by a wobble, in output pixels.
+Vec2 place(const PathPlacement& pl, double x, double y, const Vec2& wobble) {
+    return Vec2{x * pl.ds.x + pl.half.x * pl.ds.x + wobble.x * pl.ds.x,
+                y * pl.ds.y + pl.half.y * pl.ds.y + wobble.y * pl.ds.y};
+}
+
+}  // namespace
+
+PathFlattening flattenPath(int32_t segments, const PathPlacement& pl, const PathVertexReader& read,
+                           std::vector<Vec2>& out) {
+    if (segments <= 0)
+        return PathFlattening::TooFewPoints;
+    out.reserve(static_cast<std::size_t>(std::min(kPointsPerSegment * segments, kMaxReserve)));
+    const auto wobbleOf = [&pl](int32_t i) {
+        return wobbleOffset(i, pl.seconds, pl.wobbleRate, pl.wobbleAmp, pl.seed);
+    };
+
+    PathVertex prev;
+    Vec2 wPrev = wobbleOf(0);
+    if (!read(0, prev))
+        return PathFlattening::Unreadable;
+    if (!isFinite(prev))
+        return PathFlattening::NotFinite;
+    const Vec2 first = place(pl, prev.x, prev.y, wPrev);
+    if (!isFinite(first))
+        return PathFlattening::NotFinite;
+    out.push_back(first);
+
+    for (int32_t i = 1; i <= segments; ++i) {
+        PathVertex cur;
+        if (!read(i, cur))
+            return PathFlattening::Unreadable;
+        if (!isFinite(cur))
+            return PathFlattening::NotFinite;
+        const Vec2 wCur = wobbleOf(i);
+        const Vec2 p0 = place(pl, prev.x, prev.y, wPrev);
+        const Vec2 c1 = place(pl, prev.x + prev.outX, prev.y + prev.outY, wPrev);
+        const Vec2 c2 = place(pl, cur.x + cur.inX, cur.y + cur.inY, wCur);
+        const Vec2 p3 = place(pl, cur.x, cur.y, wCur);
+        if (!isFinite(c1) || !isFinite(c2) || !isFinite(p3))
+            return PathFlattening::NotFinite;
+        flattenCubic(p0, c1, c2, p3, kFlattenTolerance, out);
+        if (out.size() > kMaxPathPoints)
+            return PathFlattening::TooManyPoints;
+        prev = cur;
+        wPrev = wCur;
+    }
+    return out.size() >= 2 ? PathFlattening::Usable : PathFlattening::TooFewPoints;
 }
 
 }  // namespace gluvane
