@@ -230,8 +230,8 @@ void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverag
         cov.tangent = sample.tangent;
         double u0 = s;
         if (sample.seg >= 0 && static_cast<std::size_t>(sample.seg) < ctx.polyline.segs.size())
-            u0 = s - mitreAt(ctx.polyline, sample.seg, s, d, ctx.halfWidth, ctx.cornerShear,
-                             ctx.cornerTuckLength) *
+            u0 = s - mitreAt(ctx.polyline, ctx.mitreIndex, sample.seg, s, d, ctx.halfWidth,
+                             ctx.cornerShear, ctx.cornerTuckLength) *
                          d;
         cov.u = ctx.artworkOffset + u0;
         cov.uLocal = u0;

@@ -201,6 +201,9 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
         }
     }
 
+    // The joints that turn, over the final polyline
+    ctx.mitreIndex = buildMitreIndex(ctx.polyline);
+
     // Visible range
     const double lo = std::min(ctx.peelStart, ctx.peelEnd);
     const double hi = std::max(ctx.peelStart, ctx.peelEnd);

@@ -121,6 +121,7 @@ struct BandContext {
     double artworkAmount = 0.0;
     int32_t blendMode = 1;  // 1 Normal, 2 Multiply, 3 Screen, 4 Overlay, 5 Add
     FoldChain foldChain;    // geometry: built disabled, read by no pixel step
+    MitreIndex mitreIndex;  // geometry: the joints that turn, for the mitre correction
     double artworkScale = 1.0;
     double cornerShear = 1.0;
     double cornerFoldAtSeam = 0.1;

@@ -211,6 +211,77 @@ TEST(MitreAt, WalksInFullWhereArcPositionsResolve) {
     }
 }
 
+// The joints' index passes over joints that do not turn and gives the walk's
+// result bit for bit: on straight runs between corners (joints of exactly
+// 0), a nearly straight line of tiny steps, a retrace, a closed path and a
+// curve, with the softening also NaN, where even a straight joint can add
+// NaN and the index must not be used.
+TEST(MitreAt, IndexGivesTheWalksBits) {
+    std::vector<std::pair<const char*, Polyline>> paths;
+    {
+        std::vector<Vec2> pts;
+        for (int i = 0; i <= 400; ++i)
+            pts.push_back({i * 0.5, (i / 100) % 2 == 0 ? 0.0 : 0.5 * (i % 100)});
+        paths.push_back({"straight runs and corners", buildPolyline(pts, false)});
+    }
+    {
+        std::vector<Vec2> pts{{20, 180}};
+        Vec2 p = pts[0];
+        for (int i = 0; i < 4000; ++i) {
+            p = p + Vec2{0.03, (i / 400) % 2 == 0 ? -0.0003 : 0.0003};
+            pts.push_back(p);
+        }
+        paths.push_back({"nearly straight, tiny steps", buildPolyline(pts, false)});
+    }
+    {
+        std::vector<Vec2> pts{{0, 0}};
+        for (int i = 0; i < 20; ++i) {
+            pts.push_back({40, 0});
+            pts.push_back({0, 0});
+        }
+        paths.push_back({"retrace", buildPolyline(pts, false)});
+    }
+    paths.push_back(
+        {"closed square", buildPolyline({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, true)});
+    {
+        std::vector<Vec2> pts;
+        for (int i = 0; i <= 300; ++i)
+            pts.push_back({i * 0.7, 30.0 * std::sin(i * 0.05)});
+        paths.push_back({"curve", buildPolyline(pts, false)});
+    }
+    for (const auto& [name, pl] : paths) {
+        SCOPED_TRACE(name);
+        const MitreIndex index = buildMitreIndex(pl);
+        ASSERT_EQ(index.next.size(), pl.segs.size() + 1);
+        Rng rng(11);
+        int differ = 0, nonzero = 0;
+        for (int q = 0; q < 20000; ++q) {
+            const int32_t seg = rng.integer(0, static_cast<int32_t>(pl.segs.size()) - 1);
+            const double s = pl.points[static_cast<size_t>(seg)].s + rng.range(-6.0, 6.0);
+            const double v = rng.range(-12.0, 12.0);
+            const double hw = rng.pick({3.0, 10.0}, 0.5, 20.0);
+            const double soften = q % 50 == 0 ? kNaN : rng.range(0.0, 1.0);
+            const double width = rng.pick({0.0, 1.303}, 0.0, 3.0);
+            const double got = mitreAt(pl, index, seg, s, v, hw, soften, width);
+            const double want = mitreAt(pl, seg, s, v, hw, soften, width);
+            differ += std::memcmp(&got, &want, sizeof got) != 0 ? 1 : 0;
+            nonzero += got != 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0);
+        if (!pl.closed) {
+            EXPECT_GT(nonzero, 100);
+        }
+    }
+    // A path too long for its arc positions has no index; an index of
+    // another path is not used
+    const Polyline far = buildPolyline({{0, 0}, {10, 0}, {10, 1e13}}, false);
+    EXPECT_TRUE(buildMitreIndex(far).next.empty());
+    const Polyline pl = rightAngle();
+    const MitreIndex other = buildMitreIndex(paths[0].second);
+    EXPECT_EQ(mitreAt(pl, other, 0, 9.5, 1.0, 3.0, 1.0, 1.0),
+              mitreAt(pl, 0, 9.5, 1.0, 3.0, 1.0, 1.0));
+}
+
 TEST(MitreAt, ZeroWhereNothingToCorrect) {
     const Polyline closed = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
     const Polyline single = buildPolyline({{0, 0}, {10, 0}}, false);

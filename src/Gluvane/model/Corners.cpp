@@ -4,6 +4,7 @@
 #include "Gluvane/model/util/PortableMath.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace gluvane {
@@ -91,8 +92,32 @@ inline void takeJoint(CornerFold& cf, const FoldJoint& jt, Vec2 T, double d, dou
 
 }  // namespace
 
+MitreIndex buildMitreIndex(const Polyline& line) {
+    MitreIndex index;
+    const size_t nseg = line.segs.size();
+    if (nseg + 1 > line.points.size() || nseg > static_cast<size_t>(INT32_MAX) ||
+        !(line.length < kResolvedLength))
+        return index;
+    // A joint turns unless its fold increment is exactly 0 (NaN turns)
+    auto turns = [&](size_t k) { return k >= 1 && k < nseg && !(foldIncrement(line, k) == 0.0); };
+    index.next.resize(nseg + 1);
+    index.prev.resize(nseg + 1);
+    index.next[nseg] = static_cast<int32_t>(nseg);
+    for (size_t k = nseg; k-- > 0;)
+        index.next[k] = turns(k) ? static_cast<int32_t>(k) : index.next[k + 1];
+    index.prev[0] = 0;
+    for (size_t k = 1; k <= nseg; ++k)
+        index.prev[k] = turns(k) ? static_cast<int32_t>(k) : index.prev[k - 1];
+    return index;
+}
+
 double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
                double soften, double widthFactor) {
+    return mitreAt(line, MitreIndex{}, seg, s, v, halfWidth, soften, widthFactor);
+}
+
+double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, double s, double v,
+               double halfWidth, double soften, double widthFactor) {
     if (seg < 0)
         return 0.0;
     const double W = std::max(widthFactor, 0.01) * halfWidth;
@@ -113,12 +138,22 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
     // each walk, so each walk ends there (or at R, whichever comes first)
     const double silent = W * (1.0 + 1e-9) + 4.0001 * std::abs(v) + 1e-9 * std::abs(s);
     const double stop = std::min(R, silent);
-    // Where arc positions are too large to tell pixels apart, a walk also
-    // ends R pixels of the path's own length away
+    // Joints that do not turn add exactly 0 (with a finite softening), and
+    // the index passes over them; the walks then end by arc distance alone,
+    // as every arc position of an indexed path resolves pixels. Without the
+    // index, where arc positions are too large to tell pixels apart, a walk
+    // also ends R pixels of the path's own length away.
+    const bool skip = index.next.size() == nseg + 1 && index.prev.size() == nseg + 1 &&
+                      std::isfinite(soften) && std::abs(s) < kResolvedLength;
 
     // Joints behind the pixel's segment, nearest first
     double walked = 0.0;
     for (size_t k = k0; k >= 1; --k) {
+        if (skip) {
+            k = static_cast<size_t>(index.prev[k]);
+            if (k < 1)
+                break;
+        }
         double a = s - line.points[k].s;
         if (a > stop)
             break;
@@ -126,12 +161,18 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a - 0.5 * v * f, W, soften);
-        walked += len(line.points[k].pos - line.points[k - 1].pos);
+        if (!skip)
+            walked += len(line.points[k].pos - line.points[k - 1].pos);
     }
 
     // Joints ahead, up to the last interior point
     walked = 0.0;
     for (size_t k = k0 + 1; k < nseg; ++k) {
+        if (skip) {
+            k = static_cast<size_t>(index.next[k]);
+            if (k >= nseg)
+                break;
+        }
         double a = s - line.points[k].s;
         if (a < -stop)
             break;
@@ -139,7 +180,8 @@ double mitreAt(const Polyline& line, int32_t seg, double s, double v, double hal
             break;
         double f = foldIncrement(line, k);
         sum += mitreContribution(f, a + 0.5 * v * f, W, soften);
-        walked += len(line.points[k + 1].pos - line.points[k].pos);
+        if (!skip)
+            walked += len(line.points[k + 1].pos - line.points[k].pos);
     }
     return sum;
 }

@@ -56,6 +56,27 @@ struct FoldChain {
 [[nodiscard]] double mitreAt(const Polyline& line, int32_t seg, double s, double v,
                              double halfWidth, double soften, double widthFactor);
 
+// Where the joints of a polyline turn at all, for mitreAt's walks: a joint
+// whose fold increment f is exactly 0 adds exactly 0, so a walk may pass over
+// it. `next[k]` is the first joint at or after k with f != 0 (the segment
+// count when none), `prev[k]` the last at or before k (0 when none), for k
+// from 0 to the segment count. Empty for a path too long for its arc
+// positions to tell pixels apart, where walks keep count of the path's
+// length instead.
+struct MitreIndex {
+    std::vector<int32_t> next;
+    std::vector<int32_t> prev;
+};
+
+// The index of `line`'s joints; built once the polyline is final.
+[[nodiscard]] MitreIndex buildMitreIndex(const Polyline& line);
+
+// mitreAt with the joints' index of `line`: the same result, walking only
+// the joints that turn (every joint when the index is empty or not the
+// line's).
+[[nodiscard]] double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, double s,
+                             double v, double halfWidth, double soften, double widthFactor);
+
 // The sharper-than-12-degree joint at either end of the sample's segment
 // whose mitre line is nearest to (x, y); closed paths include their closing
 // joint. Pure and allocation-free; the default CornerFold when there is none.
