@@ -6,6 +6,7 @@
 #include "Gluvane/ReachMask.h"
 
 #include "Gluvane/Coverage.h"
+#include "Gluvane/model/util/ConvexPolygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,26 +20,7 @@ constexpr double kSlack = 1.0;
 
 // A convex polygon of at most 16 corners: four clips of a quadrilateral
 // and two more of a band add one corner each at the most.
-struct Poly {
-    Vec2 p[16];
-    int n = 0;
-};
-
-// Keeps the part of `in` where dot(normal, p) <= c.
-Poly Clip(const Poly& in, Vec2 normal, double c) {
-    Poly out;
-    for (int i = 0; i < in.n; ++i) {
-        const Vec2 a = in.p[i];
-        const Vec2 b = in.p[(i + 1) % in.n];
-        const double fa = dot(normal, a) - c;
-        const double fb = dot(normal, b) - c;
-        if (fa <= 0.0 && out.n < 16)
-            out.p[out.n++] = a;
-        if (((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0)) && out.n < 16)
-            out.p[out.n++] = a + (b - a) * (fa / (fa - fb));
-    }
-    return out;
-}
+using Poly = ConvexPolygon<16>;
 
 // The rectangle from a - r*dir to b + r*dir, r on either side of the line.
 Poly OrientedRect(Vec2 a, Vec2 b, Vec2 dir, double r) {
@@ -105,10 +87,10 @@ void ReachMask::Build(const BandContext& ctx, int32_t width, int32_t height) {
             poly.p[1] = poly.p[1] + n * (kSlack - r);
             poly.p[2] = poly.p[2] + n * (r - kSlack);
             poly.p[3] = poly.p[3] + n * (r - kSlack);
-            poly = Clip(poly, {-1, 0}, -s.bboxMin.x + kSlack);
-            poly = Clip(poly, {1, 0}, s.bboxMax.x + kSlack);
-            poly = Clip(poly, {0, -1}, -s.bboxMin.y + kSlack);
-            poly = Clip(poly, {0, 1}, s.bboxMax.y + kSlack);
+            poly = clipHalfPlane(poly, {-1, 0}, -s.bboxMin.x + kSlack);
+            poly = clipHalfPlane(poly, {1, 0}, s.bboxMax.x + kSlack);
+            poly = clipHalfPlane(poly, {0, -1}, -s.bboxMin.y + kSlack);
+            poly = clipHalfPlane(poly, {0, 1}, s.bboxMax.y + kSlack);
             MarkPolygon(poly.p, poly.n, origin);
         }
         return;
@@ -145,10 +127,10 @@ void ReachMask::Build(const BandContext& ctx, int32_t width, int32_t height) {
         poly.p[2] = g.hi;
         poly.p[3] = {g.lo.x, g.hi.y};
         const Vec2 n{-sg.dir.y, sg.dir.x};  // cross(dir, p - a) = dot(n, p - a)
-        poly = Clip(poly, n, dot(n, a) + g.reach + kSlack);
-        poly = Clip(poly, -n, -dot(n, a) + g.reach + kSlack);
-        poly = Clip(poly, -sg.joinIn, -dot(sg.joinIn, a) + kSlack);
-        poly = Clip(poly, sg.joinOut, dot(sg.joinOut, b) + kSlack);
+        poly = clipHalfPlane(poly, n, dot(n, a) + g.reach + kSlack);
+        poly = clipHalfPlane(poly, -n, -dot(n, a) + g.reach + kSlack);
+        poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, a) + kSlack);
+        poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, b) + kSlack);
         markBoth(poly);
     }
 }
@@ -179,7 +161,7 @@ void ReachMask::MarkPolygon(const Vec2* p, int n, Vec2 origin) {
     for (double r = top; r <= bottom; r += 1.0) {
         const double y0 = origin.y + r * tile - kSlack;
         const double y1 = origin.y + (r + 1.0) * tile + kSlack;
-        const Poly band = Clip(Clip(poly, {0, -1}, -y0), {0, 1}, y1);
+        const Poly band = clipHalfPlane(clipHalfPlane(poly, {0, -1}, -y0), {0, 1}, y1);
         if (band.n == 0)
             continue;
         double x0 = band.p[0].x, x1 = band.p[0].x;

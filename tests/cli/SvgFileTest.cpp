@@ -534,7 +534,7 @@ TEST(SvgFile, SwitchRendersItsFirstChildThatPasses) {
         // A child that draws nothing is still the one rendered
         {"<switch><g/><path d='M 1 1 L 2 2'/></switch><path d='M 3 3 L 4 4'/>", "M 3 3 L 4 4"},
         // An editor's export: its own extension first, then the drawing
-        {"<switch><foreignObject requiredExtensions='http://ns.adobe.com/AdobeIllustrator/10.0/'>"
+        {"<switch><foreignObject requiredExtensions='http://ns.example.com/VectorEditor/10.0/'>"
          "<path d='M 1 1 L 2 2'/></foreignObject><g><path d='M 3 3 L 4 4'/></g></switch>",
          "M 3 3 L 4 4"},
         {"<path systemLanguage='fr' d='M 1 1 L 2 2'/><path systemLanguage='EN-us' "
@@ -585,9 +585,9 @@ TEST(SvgFile, EntitiesAreExpanded) {
         // Namespaces as an editor exports them
         {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
          "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
-         "\t<!ENTITY ns_ai \"http://ns.adobe.com/AdobeIllustrator/10.0/\">\n"
+         "\t<!ENTITY ns_ed \"http://ns.example.com/VectorEditor/10.0/\">\n"
          "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n]>\n",
-         "<svg xmlns:i='&ns_ai;' xmlns='&ns_svg;'><path i:x='1' d='M 1 1 L 2 2'/></svg>",
+         "<svg xmlns:i='&ns_ed;' xmlns='&ns_svg;'><path i:x='1' d='M 1 1 L 2 2'/></svg>",
          "the 1st <path>", "M 1 1 L 2 2"},
         // Markup, nested entities and character references
         {"<!DOCTYPE svg [<!-- shapes --><!ENTITY Smile \"<g><circle id='c' r='&r;'/></g>\">"

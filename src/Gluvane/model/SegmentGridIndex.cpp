@@ -3,6 +3,7 @@
 // segments and the cell lists that the outward query walks.
 #include "Gluvane/model/SegmentGrid.h"
 #include "Gluvane/model/SegmentGridScan.h"
+#include "Gluvane/model/util/ConvexPolygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,23 +22,8 @@ namespace {
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
 
-// Axis-aligned box of a convex polygon clipped by dot(n, q) <= c.
-struct ClipPoly {
-    Vec2 p[8];
-    int n = 0;
-};
-ClipPoly clipBy(const ClipPoly& in, Vec2 nrm, double c) {
-    ClipPoly out;
-    for (int i = 0; i < in.n; ++i) {
-        const Vec2 a = in.p[i], b = in.p[(i + 1) % in.n];
-        const double fa = dot(nrm, a) - c, fb = dot(nrm, b) - c;
-        if (fa <= 0.0 && out.n < 8)
-            out.p[out.n++] = a;
-        if (((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0)) && out.n < 8)
-            out.p[out.n++] = a + (b - a) * (fa / (fa - fb));
-    }
-    return out;
-}
+// The region beyond a sharp end, clipped by the segment's wedge.
+using ClipPoly = ConvexPolygon<8>;
 
 // What a segment's visit depends on: its end points and join vectors (its
 // direction follows from the end points), as bits.
@@ -248,8 +234,8 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             poly.p[2] = sp.end + sp.out * sp.along + n * sp.across;
             poly.p[3] = sp.end - sp.out * back + n * sp.across;
             const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
-            poly = clipBy(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
-            poly = clipBy(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
+            poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
+            poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
             if (poly.n == 0)
                 continue;
             Vec2 blo = poly.p[0], bhi = poly.p[0];
