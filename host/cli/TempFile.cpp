@@ -216,7 +216,9 @@ void checkWay(const std::string& path, const std::string& name, bool whole, int&
 
 // The pattern of a temporary file beside `target`: its name with
 // ".tmp-XXXXXX" added, the name cut first (at a character of UTF-8) where
-// the whole would be longer than the folder takes.
+// the whole would be longer than the folder takes. None where the folder
+// does not take the name itself, so that a file that could never be renamed
+// into place is refused before it is written.
 std::string tempPattern(const std::string& target) {
     static const std::string kSuffix = ".tmp-XXXXXX";
     const std::size_t slash = target.rfind('/');
@@ -224,6 +226,8 @@ std::string tempPattern(const std::string& target) {
     const long limit = pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
     const std::size_t longest = limit > 0 ? std::size_t(limit) : 255;
     std::size_t end = target.size();
+    if (limit > 0 && end - start > longest)
+        return "";
     if (end - start + kSuffix.size() > longest) {
         end = start + (longest > kSuffix.size() ? longest - kSuffix.size() : 0);
         while (end > start && (static_cast<unsigned char>(target[end]) & 0xc0) == 0x80)
@@ -268,7 +272,7 @@ TempFile::TempFile(const std::string& path) : path_(path), target_(outputTarget(
     installHandlers();
     const std::string pattern = tempPattern(target_);
     int error = ENAMETOOLONG;
-    if (pattern.size() < kNameRoom) {
+    if (!pattern.empty() && pattern.size() < kNameRoom) {
         SignalsHeld held;
         // The name goes where the handler finds it before the file exists;
         // a file made while every slot is taken is written all the same

@@ -220,6 +220,15 @@ TEST(Files, AnyNameTheFolderTakesIsWritten) {
         EXPECT_EQ(dir.files(), std::vector<std::string>{name});
         fs::remove(path);
     }
+    // One the folder does not take is refused before anything is written
+    const std::string tooLong = dir.file(std::string(longest - 3, 'a') + ".png");
+    try {
+        checkWritable(tooLong);
+        ADD_FAILURE() << "took a name of " << longest + 1 << " bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "cannot write " + tooLong + ": File name too long");
+    }
+    EXPECT_TRUE(dir.files().empty());
 }
 
 TEST(Files, EveryFrameOfARangeIsCheckedByItsName) {
