@@ -1,9 +1,11 @@
 #include "host/cli/Images.h"
 #include "host/cli/TempFile.h"
 
+#include <IexThrowErrnoExc.h>
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <ImfRgbaFile.h>
@@ -20,6 +22,7 @@
 #include <png.h>
 #include <set>
 #include <stdexcept>
+#include <unistd.h>
 #include <utility>
 
 namespace host::cli {
@@ -178,6 +181,80 @@ std::string writePngStream(FILE* file, const FrameView& frame) {
     png_destroy_write_struct(&png, &info);
     return error;
 }
+
+// A temporary file written through a FILE, for a writer of `path`.
+// Messages name `path`, never the temporary name.
+class TempStream {
+public:
+    explicit TempStream(const std::string& path) : path_(path), temp_(path) {
+        const int fd = temp_.releaseFd();
+        file_ = fdopen(fd, "wb");
+        if (!file_) {
+            const std::string why = systemError("write", path);
+            close(fd);
+            throw std::runtime_error(why);
+        }
+    }
+    ~TempStream() {
+        if (file_)
+            std::fclose(file_);
+    }
+    TempStream(const TempStream&) = delete;
+    TempStream& operator=(const TempStream&) = delete;
+
+    FILE* file() const { return file_; }
+    // Closes the file and renames it onto its target; throws
+    // std::runtime_error naming the path with `error`, where the writer
+    // failed, or with the system's reason where closing fails.
+    void commit(std::string error) {
+        if (std::fclose(std::exchange(file_, nullptr)) != 0 && error.empty())
+            error = std::strerror(errno);
+        if (!error.empty())
+            throw std::runtime_error("cannot write " + path_ + ": " + error);
+        temp_.commit();
+    }
+
+private:
+    std::string path_;
+    TempFile temp_;
+    FILE* file_ = nullptr;
+};
+
+// OpenEXR's output into a FILE, under the name of the file asked for, which
+// OpenEXR's messages then give. The first failure is kept: OpenEXR swallows
+// those of the writes it makes as the file is closed.
+class ExrStream : public Imf::OStream {
+public:
+    ExrStream(const std::string& path, FILE* file) : Imf::OStream(path.c_str()), file_(file) {}
+
+    void write(const char c[], int n) override {
+        if (std::fwrite(c, 1, std::size_t(n), file_) != std::size_t(n))
+            fail();
+    }
+    std::uint64_t tellp() override {
+        const off_t at = ftello(file_);
+        if (at < 0)
+            fail();
+        return std::uint64_t(at);
+    }
+    void seekp(std::uint64_t at) override {
+        if (fseeko(file_, off_t(at), SEEK_SET) != 0)
+            fail();
+    }
+    // The system's reason for the first failure, or nothing.
+    std::string error() const { return error_ ? std::strerror(error_) : ""; }
+
+private:
+    [[noreturn]] void fail() {
+        if (!error_)
+            error_ = errno;
+        IEX_NAMESPACE::throwErrnoExc();
+        throw std::runtime_error(std::strerror(errno));  // not reached
+    }
+
+    FILE* file_;
+    int error_ = 0;
+};
 
 // A float world of width x height for an artwork file, once `reserve` has
 // let its bytes pass.
@@ -423,21 +500,13 @@ PngImage readPngImage(const std::string& path) {
 void requireImageFiles() {}
 
 void writePng(const std::string& path, const FrameView& frame) {
-    TempFile temp(path);
-    FILE* file = fdopen(temp.releaseFd(), "wb");
-    if (!file)
-        throw std::runtime_error(systemError("write", path));
-    std::string error = writePngStream(file, frame);
-    if (std::fclose(file) != 0 && error.empty())
-        error = std::strerror(errno);
-    if (!error.empty())
-        throw std::runtime_error("cannot write " + path + ": " + error);
-    temp.commit();
+    TempStream out(path);
+    out.commit(writePngStream(out.file(), frame));
 }
 
 void writeExr(const std::string& path, const FrameView& frame, ExrValues values) {
-    TempFile temp(path);
-    temp.closeFd();
+    TempStream out(path);
+    std::string error;
     try {
         // The whole output frame is the display window; this frame's place
         // in it the data window
@@ -453,27 +522,32 @@ void writeExr(const std::string& path, const FrameView& frame, ExrValues values)
         const char* names[4] = {"R", "G", "B", "A"};
         for (const char* name : names)
             header.channels().insert(name, Imf::Channel(Imf::FLOAT));
-        Imf::OutputFile file(temp.name().c_str(), header);
-        // One row at a time: the frame's row, then its pixels as the file
-        // takes them, which the file copies in
-        std::vector<unsigned char> pixels(frame.rowSize());
-        std::vector<float> rgba(static_cast<std::size_t>(frame.width) * 4);
-        for (int y = 0; y < frame.height; ++y) {
-            frame.readRow(y, pixels.data());
-            exrRow(frame.depth, pixels.data(), frame.width, values, rgba.data());
-            Imf::FrameBuffer row;
-            for (int c = 0; c < 4; ++c)
-                row.insert(names[c],
-                           Imf::Slice::Make(Imf::FLOAT, rgba.data() + c,
-                                            Imath::V2i(frame.frameX, frame.frameY + y), frame.width,
-                                            1, 4 * sizeof(float), rgba.size() * sizeof(float)));
-            file.setFrameBuffer(row);
-            file.writePixels(1);
+        ExrStream stream(path, out.file());
+        {
+            Imf::OutputFile file(stream, header);
+            // One row at a time: the frame's row, then its pixels as the
+            // file takes them, which the file copies in
+            std::vector<unsigned char> pixels(frame.rowSize());
+            std::vector<float> rgba(static_cast<std::size_t>(frame.width) * 4);
+            for (int y = 0; y < frame.height; ++y) {
+                frame.readRow(y, pixels.data());
+                exrRow(frame.depth, pixels.data(), frame.width, values, rgba.data());
+                Imf::FrameBuffer row;
+                for (int c = 0; c < 4; ++c)
+                    row.insert(
+                        names[c],
+                        Imf::Slice::Make(Imf::FLOAT, rgba.data() + c,
+                                         Imath::V2i(frame.frameX, frame.frameY + y), frame.width, 1,
+                                         4 * sizeof(float), rgba.size() * sizeof(float)));
+                file.setFrameBuffer(row);
+                file.writePixels(1);
+            }
         }
+        error = stream.error();
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.what());
     }
-    temp.commit();
+    out.commit(error);
 }
 
 void writeImage(const std::string& path, const FrameView& frame, ExrValues values) {

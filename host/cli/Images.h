@@ -5,7 +5,8 @@
 // 32-bit float RGBA in linear light (or the host's own values) with Rec. 709
 // chromaticities, and a digest of the pixel bytes. Files are written under
 // a temporary name and renamed when complete (through a symbolic link, onto
-// the file it leads to); an interrupt removes the temporary file.
+// the file it leads to, as TempFile.h tells); a signal that ends the
+// program removes the temporary file.
 //
 // The host's working values are sRGB-encoded, as PNG files hold them; EXR
 // files hold linear light, as compositors and image libraries read EXR.
@@ -165,16 +166,9 @@ void writeImage(const std::string& path, const PixelBuffer& buffer,
 // Whether the name after the last folder holds a '#'.
 [[nodiscard]] bool hasFrameNumber(const std::string& pattern);
 
-// The file that writing to `path` replaces or makes: `path` itself, or,
-// where it is a symbolic link, the file the links lead to in the end (made
-// where a dangling link points). Writers write there, through a temporary
-// file in that file's folder. Throws std::runtime_error naming `path` when
-// it, or the file its links lead to, is a folder or anything else but a
-// regular file, or when the links lead nowhere.
-[[nodiscard]] std::string outputTarget(const std::string& path);
-
 // Throws std::runtime_error when nothing can be written at `path`: its
-// target (outputTarget) is no regular file, or no file can be created
+// target (TempFile.h's outputTarget) is no regular file or is reached
+// through a link that is not followed, or no file can be created
 // beside that (the folder is missing or not writable). Leaves nothing
 // behind.
 void checkWritable(const std::string& path);

@@ -37,10 +37,6 @@ void writeImage(const std::string&, const FrameView&, ExrValues) {
     noOutput();
 }
 
-std::string outputTarget(const std::string&) {
-    noOutput();
-}
-
 void checkWritable(const std::string&) {
     noOutput();
 }

@@ -17,11 +17,31 @@ namespace host::cli {
 
 namespace {
 
-// The signals that end a run early and remove its temporary files.
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program (all but SIGKILL can
+// be caught), beside the real-time ones: each removes the temporary files
+// before it ends the program.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
-// The temporary files an interrupt removes, each name written before its
-// file is made and marked set while the file exists. The handler reads only
+// The temporary files a signal removes, each name written before its file
+// is made and marked set while the file exists. The handler reads only
 // these.
 constexpr std::size_t kNameRoom = 4352;  // a path the system takes, and more
 constexpr int kSlots = 4;
@@ -37,47 +57,67 @@ void removeTempFiles(int signal) {
     raise(signal);
 }
 
-// Installs the handler for each interrupt whose action is the default one;
-// one that is ignored, or handled by the program already, is left alone.
+// The signals that end the program, the real-time ones included.
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals)
+        sigaddset(&set, signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+#endif
+    return set;
+}
+
+// Those of them that may be held off: all but the faults of an instruction,
+// which end the program at once when they come while held.
+sigset_t heldSignals() {
+    sigset_t set = endingSignals();
+    for (const int fault : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS})
+        sigdelset(&set, fault);
+    return set;
+}
+
+// Installs the handler for each signal that ends the program and whose
+// action is the default one; one that is ignored (as nohup ignores SIGHUP),
+// or handled by the program already, is left alone.
 void installHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const int signal : kInterrupts) {
+        const sigset_t ending = endingSignals();
+        for (int signal = 1; signal < NSIG; ++signal) {
             struct sigaction old {};
-            if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-                old.sa_handler != SIG_DFL)
+            if (sigismember(&ending, signal) != 1 || sigaction(signal, nullptr, &old) != 0 ||
+                (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
                 continue;
             struct sigaction act {};
             act.sa_handler = removeTempFiles;
-            sigemptyset(&act.sa_mask);
-            for (const int other : kInterrupts)
-                sigaddset(&act.sa_mask, other);
+            act.sa_mask = heldSignals();
             act.sa_flags = SA_RESETHAND;
             sigaction(signal, &act, nullptr);
         }
     });
 }
 
-// Interrupts held off on this thread (the one that writes) while a file and
-// its mark change together; one that comes meanwhile is handled after.
-class InterruptsHeld {
+// Signals that end the program held off on this thread (the one that
+// writes) while a file and its mark change together; one that comes
+// meanwhile is handled after.
+class SignalsHeld {
 public:
-    InterruptsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int signal : kInterrupts)
-            sigaddset(&set, signal);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    SignalsHeld() {
+        const sigset_t held = heldSignals();
+        pthread_sigmask(SIG_BLOCK, &held, &old_);
     }
-    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    InterruptsHeld(const InterruptsHeld&) = delete;
-    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
 
 private:
     sigset_t old_;
 };
 
-// Forgets the file of that name (interrupts held off).
+// Forgets the file of that name (signals held off).
 void forget(const std::string& name) {
     for (int i = 0; i < kSlots; ++i)
         if (g_set[i] && name == g_names[i])
@@ -114,6 +154,88 @@ bool linkText(const std::string& link, std::string& text) {
     }
 }
 
+// The folder a name lies in, as a name ("." for none).
+std::string folderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Where a link leads: its text, from the link's own folder when relative.
+std::string linkedName(const std::string& link, const std::string& text) {
+    const std::size_t slash = link.rfind('/');
+    return text[0] == '/' || slash == std::string::npos ? text : link.substr(0, slash + 1) + text;
+}
+
+// The links the system follows in one name, at most (its ELOOP limit).
+constexpr int kMaxLinks = 40;
+
+[[noreturn]] void noFile(const std::string& path) {
+    throw std::runtime_error("cannot write " + path + ": its symbolic links do not lead to a file");
+}
+
+// Refuses a link that the kernel's protection of shared folders would not
+// follow: one in a sticky folder that every user may write to, belonging to
+// neither the user running the command nor the folder's owner. Another user
+// could point it anywhere, and the rename here would replace what it leads
+// to with that user's choice.
+void requireFollowable(const std::string& path, const std::string& link, uid_t owner) {
+    struct stat folder {};
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if (owner == geteuid() || stat(folderOf(link).c_str(), &folder) != 0 ||
+        (folder.st_mode & kShared) != kShared || owner == folder.st_uid)
+        return;
+    throw std::runtime_error("cannot write " + path + ": the symbolic link " + link +
+                             " belongs to another user in a sticky folder open to all users, "
+                             "and is not followed");
+}
+
+// requireFollowable for every link the system follows on the way to `name`:
+// those of its folder names, and, where `whole`, its last name too; each
+// link's own text is checked in turn. `links` counts them.
+void checkWay(const std::string& path, const std::string& name, bool whole, int& links) {
+    for (std::size_t end = name.find('/', 1);; end = name.find('/', end + 1)) {
+        const bool last = end == std::string::npos;
+        if (last && !whole)
+            return;
+        const std::string part = last ? name : name.substr(0, end);
+        struct stat st {};
+        // A name ending in a slash is the one before it, checked already;
+        // one that is missing is met by the attempt to write, which says so
+        if (!part.empty() && part.back() != '/' && lstat(part.c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            std::string text;
+            if (++links > kMaxLinks || !linkText(part, text))
+                noFile(path);
+            requireFollowable(path, part, st.st_uid);
+            checkWay(path, linkedName(part, text), true, links);
+        }
+        if (last)
+            return;
+    }
+}
+
+// The pattern of a temporary file beside `target`: its name with
+// ".tmp-XXXXXX" added, the name cut first (at a character of UTF-8) where
+// the whole would be longer than the folder takes. None where the folder
+// does not take the name itself, so that a file that could never be renamed
+// into place is refused before it is written.
+std::string tempPattern(const std::string& target) {
+    static const std::string kSuffix = ".tmp-XXXXXX";
+    const std::size_t slash = target.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const long limit = pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? std::size_t(limit) : 255;
+    std::size_t end = target.size();
+    if (limit > 0 && end - start > longest)
+        return "";
+    if (end - start + kSuffix.size() > longest) {
+        end = start + (longest > kSuffix.size() ? longest - kSuffix.size() : 0);
+        while (end > start && (static_cast<unsigned char>(target[end]) & 0xc0) == 0x80)
+            --end;
+    }
+    return target.substr(0, end) + kSuffix;
+}
+
 }  // namespace
 
 std::string systemError(const std::string& what, const std::string& path) {
@@ -121,9 +243,10 @@ std::string systemError(const std::string& what, const std::string& path) {
 }
 
 std::string outputTarget(const std::string& path) {
-    constexpr int kMaxLinks = 40;
     std::string target = path;
-    for (int links = 0;; ++links) {
+    for (int links = 0;;) {
+        int folderLinks = 0;
+        checkWay(path, target, false, folderLinks);
         struct stat st {};
         // Nothing there (or no folder to hold it): the file is made here,
         // or the attempt says why not
@@ -131,14 +254,10 @@ std::string outputTarget(const std::string& path) {
             return target;
         if (S_ISLNK(st.st_mode)) {
             std::string text;
-            if (links == kMaxLinks || !linkText(target, text))
-                throw std::runtime_error("cannot write " + path +
-                                         ": its symbolic links do not lead to a file");
-            // A relative link leads on from the link's own folder
-            const std::size_t slash = target.rfind('/');
-            target = text[0] == '/' || slash == std::string::npos
-                         ? text
-                         : target.substr(0, slash + 1) + text;
+            if (++links > kMaxLinks || !linkText(target, text))
+                noFile(path);
+            requireFollowable(path, target, st.st_uid);
+            target = linkedName(target, text);
             continue;
         }
         const std::string kind = kindOf(st.st_mode);
@@ -151,10 +270,10 @@ std::string outputTarget(const std::string& path) {
 
 TempFile::TempFile(const std::string& path) : path_(path), target_(outputTarget(path)) {
     installHandlers();
-    const std::string pattern = target_ + ".tmp-XXXXXX";
+    const std::string pattern = tempPattern(target_);
     int error = ENAMETOOLONG;
-    if (pattern.size() < kNameRoom) {
-        InterruptsHeld held;
+    if (!pattern.empty() && pattern.size() < kNameRoom) {
+        SignalsHeld held;
         // The name goes where the handler finds it before the file exists;
         // a file made while every slot is taken is written all the same
         int slot = 0;
@@ -204,7 +323,7 @@ void TempFile::commit() {
     closeFd();
     int result = 0, error = 0;
     {
-        InterruptsHeld held;
+        SignalsHeld held;
         result = std::rename(name_.c_str(), target_.c_str());
         error = errno;
         if (result == 0) {
@@ -222,7 +341,7 @@ void TempFile::discard() {
     closeFd();
     if (!live_)
         return;
-    InterruptsHeld held;
+    SignalsHeld held;
     unlink(name_.c_str());
     forget(name_);
     live_ = false;

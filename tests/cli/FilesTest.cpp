@@ -1,7 +1,9 @@
 // Where frames are written and what is left when a write fails: through a
 // symbolic link onto the file it leads to, never onto a folder, a FIFO or a
-// device; no temporary file after an interrupt, which ends the program as
-// the signal does; the system's reason when the disk refuses.
+// device, nor through another user's link in a shared sticky folder; under
+// any name the folder takes; no temporary file after a signal that ends the
+// program, which ends it as the signal does; the system's reason when the
+// disk refuses, naming the file asked for.
 #include "CliTestSupport.h"
 #include "host/cli/Images.h"
 #include "host/cli/TempFile.h"
@@ -22,6 +24,14 @@ using host::Depth;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A 16-bit frame of 32 KB of samples that compress badly.
+PixelBuffer noise() {
+    PixelBuffer b(Depth::Bits16, 64, 64);
+    for (std::size_t i = 0; i < b.bytes.size(); ++i)
+        b.bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    return b;
+}
 
 PixelBuffer tiny() {
     PixelBuffer b(Depth::Bits8, 3, 2);
@@ -94,6 +104,133 @@ TEST(Files, OnlyRegularFilesAreReplaced) {
                                                           "null.png", "to-folder.png"}));
 }
 
+TEST(Files, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    // Folders like /tmp: sticky, and open to every user. A link there leads
+    // on only where it belongs to the user writing or to the folder's owner,
+    // as the kernel has it where it protects such folders, whatever its
+    // setting
+    cli_test::ScratchDir dir;
+    const uid_t other = geteuid() == 65534 ? 65533 : 65534;
+    fs::create_symlink("probe", dir.file("probe"));
+    if (lchown(dir.file("probe").c_str(), other, gid_t(-1)) != 0)
+        GTEST_SKIP() << "links cannot be given to another user here";
+    fs::remove(dir.file("probe"));
+    const auto sharedFolder = [&](const char* name, uid_t owner) {
+        fs::create_directory(dir.file(name));
+        EXPECT_EQ(chown(dir.file(name).c_str(), owner, gid_t(-1)), 0);
+        EXPECT_EQ(chmod(dir.file(name).c_str(), 01777), 0);
+    };
+    sharedFolder("shared", geteuid());
+    sharedFolder("theirs", other);
+    fs::create_directory(dir.file("private"));
+    std::ofstream(dir.file("private/secret.png")) << "secret";
+    ASSERT_EQ(chmod(dir.file("private/secret.png").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* text;
+        bool others;  // the link belongs to the other user
+    } links[] = {
+        {"shared/their.png", "../private/secret.png", true},
+        {"shared/their-folder", "../private", true},
+        {"shared/mine.png", "../private/mine.png", false},
+        {"shared/my-folder", "../private", false},
+        {"shared/to-their.png", "their.png", false},
+        {"theirs/owners.png", "../private/owners.png", true},
+    };
+    for (const auto& link : links) {
+        fs::create_symlink(link.text, dir.file(link.name));
+        if (link.others) {
+            ASSERT_EQ(lchown(dir.file(link.name).c_str(), other, gid_t(-1)), 0) << link.name;
+        }
+    }
+    const struct {
+        const char* name;
+        const char* refused;  // the link named, or none where it is written through
+    } cases[] = {
+        {"shared/their.png", "shared/their.png"},
+        {"shared/to-their.png", "shared/their.png"},  // every link on the way
+        {"shared/their-folder/secret.png", "shared/their-folder"},
+        {"shared/mine.png", nullptr},
+        {"shared/my-folder/mine-too.png", nullptr},
+        {"theirs/owners.png", nullptr},  // the folder's owner's
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        const std::string message =
+            c.refused ? "cannot write " + path + ": the symbolic link " + dir.file(c.refused) +
+                            " belongs to another user in a sticky folder open to all users, and "
+                            "is not followed"
+                      : "";
+        for (const auto& attempt : {std::function<void()>([&] { checkWritable(path); }),
+                                    std::function<void()>([&] { writeImage(path, tiny()); })}) {
+            try {
+                attempt();
+                EXPECT_EQ(c.refused, nullptr) << "wrote " << c.name;
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), message);
+            }
+        }
+    }
+    std::ifstream secret(dir.file("private/secret.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "secret");
+    EXPECT_EQ(fs::status(dir.file("private/secret.png")).permissions(), fs::perms(0600));
+    for (const char* written : {"mine.png", "mine-too.png", "owners.png"})
+        EXPECT_EQ(readPng(dir.file("private/") + written).width, 3) << written;
+    EXPECT_EQ(tree(dir.path()),
+              (std::vector<std::string>{"private", "private/mine-too.png", "private/mine.png",
+                                        "private/owners.png", "private/secret.png", "shared",
+                                        "shared/mine.png", "shared/my-folder",
+                                        "shared/their-folder", "shared/their.png",
+                                        "shared/to-their.png", "theirs", "theirs/owners.png"}));
+}
+
+TEST(Files, AnyNameTheFolderTakesIsWritten) {
+    // The temporary name adds 11 bytes: where the whole would pass the
+    // longest name the folder takes, the name is cut first, between
+    // characters
+    cli_test::ScratchDir dir;
+    const long limit = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? std::size_t(limit) : 255;
+    // Of the longest length, with the cut inside a two-byte character
+    std::string accented = longest % 2 ? "a" : "";
+    while (accented.size() + 6 <= longest)
+        accented += "\xc3\xa9";  // "é" in UTF-8
+    const struct {
+        std::string name;
+        std::size_t kept;  // bytes of it in the temporary name
+    } cases[] = {
+        {"short.png", 9},
+        {std::string(longest - 15, 'a') + ".png", longest - 11},  // the longest kept whole
+        {std::string(longest - 14, 'a') + ".png", longest - 11},
+        {std::string(longest - 4, 'a') + ".png", longest - 11},
+        {accented + ".png", longest - 12},
+    };
+    for (const auto& [name, kept] : cases) {
+        ASSERT_LE(name.size(), longest);
+        const std::string path = dir.file(name);
+        {
+            const TempFile temp(path);
+            const std::string made = temp.name().substr(dir.path().size() + 1);
+            EXPECT_EQ(made.substr(0, kept), name.substr(0, kept));
+            EXPECT_EQ(made.size(), kept + 11) << made;
+            EXPECT_EQ(made.compare(kept, 5, ".tmp-"), 0) << made;
+        }
+        writeImage(path, tiny());
+        EXPECT_EQ(readPng(path).width, 3) << name;
+        EXPECT_EQ(dir.files(), std::vector<std::string>{name});
+        fs::remove(path);
+    }
+    // One the folder does not take is refused before anything is written
+    const std::string tooLong = dir.file(std::string(longest - 3, 'a') + ".png");
+    try {
+        checkWritable(tooLong);
+        ADD_FAILURE() << "took a name of " << longest + 1 << " bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "cannot write " + tooLong + ": File name too long");
+    }
+    EXPECT_TRUE(dir.files().empty());
+}
+
 TEST(Files, EveryFrameOfARangeIsCheckedByItsName) {
     // What lies in the folder under a frame's name, for frames 0..20
     const struct {
@@ -136,9 +273,7 @@ TEST(Files, WriteFailuresGiveTheSystemsReason) {
     // A process that may write files of 1000 bytes at most: larger writes
     // fail with EFBIG ("File too large") instead of a signal
     cli_test::ScratchDir dir;
-    PixelBuffer noise(Depth::Bits16, 64, 64);
-    for (std::size_t i = 0; i < noise.bytes.size(); ++i)
-        noise.bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    const PixelBuffer frame = noise();
     const auto small = [] {
         const rlimit limit{1000, 1000};
         return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -147,7 +282,7 @@ TEST(Files, WriteFailuresGiveTheSystemsReason) {
         const std::string path = dir.file(name);
         const cli_test::ChildAnswer a = cli_test::inChild(small, [&] {
             try {
-                writeImage(path, noise);
+                writeImage(path, frame);
             } catch (const std::runtime_error& e) {
                 return cli_test::ChildAnswer{1, e.what()};
             }
@@ -156,6 +291,7 @@ TEST(Files, WriteFailuresGiveTheSystemsReason) {
         EXPECT_EQ(a.code, 1) << name;
         EXPECT_EQ(a.text.rfind("cannot write " + path + ": ", 0), 0u) << a.text;
         EXPECT_NE(a.text.find("File too large"), std::string::npos) << a.text;
+        EXPECT_EQ(a.text.find(".tmp-"), std::string::npos) << a.text;
     }
     EXPECT_TRUE(dir.files().empty());
 }
@@ -168,12 +304,21 @@ int ending(pid_t child) {
     return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
 }
 
-TEST(Files, AnInterruptRemovesTheFileBeingWrittenAndEndsAsTheSignalDoes) {
+// In a child process: no core files from the signals that would leave one.
+void noCoreFiles() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+TEST(Files, EverySignalThatEndsTheProgramRemovesTheFileBeingWrittenAndEndsAsItDoes) {
     cli_test::ScratchDir dir;
     const std::string path = dir.file("frame.png");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM,
+          SIGPROF, SIGXCPU, SIGXFSZ, SIGRTMIN + 1, SIGRTMAX}) {
         const pid_t child = fork();
         if (child == 0) {
+            noCoreFiles();
             const TempFile temp(path);
             raise(signal);
             _exit(3);
@@ -181,43 +326,71 @@ TEST(Files, AnInterruptRemovesTheFileBeingWrittenAndEndsAsTheSignalDoes) {
         EXPECT_EQ(ending(child), signal);
         EXPECT_TRUE(dir.files().empty()) << strsignal(signal);
     }
-    // An interrupt the program ignores stays ignored
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGHUP, SIG_IGN);
-        {
-            const TempFile temp(path);
-            raise(SIGHUP);
+    // A write past the file-size limit, whose signal no one ignores
+    for (const char* name : {"big.png", "big.exr"}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            noCoreFiles();
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            writeImage(dir.file(name), noise());
+            _exit(3);
         }
-        _exit(3);
+        EXPECT_EQ(ending(child), SIGXFSZ) << name;
+        EXPECT_TRUE(dir.files().empty()) << name;
     }
-    EXPECT_EQ(ending(child), 1003);
-    EXPECT_TRUE(dir.files().empty());
+    // A signal the program ignores stays ignored
+    for (const int signal : {SIGHUP, SIGPIPE}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(signal, SIG_IGN);
+            {
+                const TempFile temp(path);
+                raise(signal);
+            }
+            _exit(3);
+        }
+        EXPECT_EQ(ending(child), 1003) << strsignal(signal);
+        EXPECT_TRUE(dir.files().empty());
+    }
 }
 
 TEST(Files, AnInterruptedRenderLeavesOnlyWholeFrames) {
-    // The command itself, interrupted while a frame's temporary file exists
-    cli_test::ScratchDir dir;
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(GLUVANE_RENDER_PATH, GLUVANE_RENDER_PATH, "--plugin", GLUVANE_PLUGIN_PATH, "-q",
-              "--size", "1200x800", "--depth", "16", "--frames", "0-99", "-o",
-              dir.file("f##.png").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    bool seen = false;
-    for (int i = 0; i < 600000 && !seen; ++i) {
-        for (const std::string& name : dir.files())
-            seen = seen || name.find(".tmp-") != std::string::npos;
-        if (!seen)
-            usleep(100);
-    }
-    EXPECT_TRUE(seen) << "no temporary file appeared";
-    kill(child, SIGINT);
-    EXPECT_EQ(ending(child), SIGINT);
-    for (const std::string& name : dir.files()) {
-        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
-        EXPECT_EQ(readPng(dir.file(name)).width, 1200) << name;
+    // The command itself, interrupted while a frame's temporary file exists,
+    // or stopped by a file-size limit (as `ulimit -f 8` sets) as it writes
+    const struct {
+        int signal;
+        bool sizeLimit;  // else sent once a temporary file appears
+    } cases[] = {{SIGINT, false}, {SIGUSR1, false}, {SIGALRM, false}, {SIGXFSZ, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        cli_test::ScratchDir dir;
+        const pid_t child = fork();
+        if (child == 0) {
+            noCoreFiles();
+            const rlimit limit{8192, 8192};
+            if (c.sizeLimit)
+                setrlimit(RLIMIT_FSIZE, &limit);
+            execl(GLUVANE_RENDER_PATH, GLUVANE_RENDER_PATH, "--plugin", GLUVANE_PLUGIN_PATH, "-q",
+                  "--size", "1200x800", "--depth", "16", "--frames", "0-99", "-o",
+                  dir.file("f##.png").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool seen = c.sizeLimit;
+        for (int i = 0; i < 600000 && !seen; ++i) {
+            for (const std::string& name : dir.files())
+                seen = seen || name.find(".tmp-") != std::string::npos;
+            if (!seen)
+                usleep(100);
+        }
+        EXPECT_TRUE(seen) << "no temporary file appeared";
+        if (!c.sizeLimit)
+            kill(child, c.signal);
+        EXPECT_EQ(ending(child), c.signal);
+        for (const std::string& name : dir.files()) {
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+            EXPECT_EQ(readPng(dir.file(name)).width, 1200) << name;
+        }
     }
 }
 
