@@ -261,7 +261,9 @@ std::string fromNamed(const std::string& in, const std::string& name, const std:
     } converter{iconv_open("UTF-8", converterName(name).c_str())};
     if (converter.cd == reinterpret_cast<iconv_t>(-1))
         notKnown(file, name);
-    std::string out(in.size() + in.size() / 2 + 16, '\0');
+    // Room for two bytes a byte, as the single-byte encodings of other
+    // scripts need; more only for rarer ones
+    std::string out(2 * in.size() + 16, '\0');
     char* from = const_cast<char*>(in.data());
     std::size_t left = in.size();
     std::size_t done = 0;
