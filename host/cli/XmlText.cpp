@@ -210,7 +210,7 @@ std::string fromNamed(const std::string& in, const std::string& name, const std:
     const int units = convert(in.data(), in.size(), nullptr, 0);
     if (units <= 0) {
         // Where it goes wrong: character by character where a character is
-        // one byte or two, else where the converter leaves a replacement
+        // one byte or two; in the code pages of longer ones, at the start
         std::string read;
         std::size_t at = 0;
         while (at < in.size() && info.MaxCharSize <= 2) {
