@@ -82,3 +82,26 @@ GLUVANE_SVG_BENCH(useChain);
 GLUVANE_SVG_BENCH(entities);
 
 }  // namespace
+
+namespace {
+
+// References to entities that expand to nothing, three levels of ten under
+// each of the body's N / 1000: the work is the references, not the bytes.
+std::string emptyEntities(std::int64_t n) {
+    std::string doctype = "<!DOCTYPE svg [<!ENTITY e0 ''>";
+    for (int k = 1; k <= 3; ++k)
+        doctype += "<!ENTITY e" + std::to_string(k) + " '" +
+                   repeated("&e" + std::to_string(k - 1) + ";", 10) + "'>";
+    return doctype + "]>" + kOpen + "<title>" + repeated("&e3;", n / 1000) +
+           "</title><path d='M 0 0 L 9 9'/></svg>";
+}
+
+// A text of N predefined references.
+std::string textReferences(std::int64_t n) {
+    return kOpen + "<desc>" + repeated("&amp;", n) + "</desc><path d='M 0 0 L 9 9'/></svg>";
+}
+
+GLUVANE_SVG_BENCH(emptyEntities);
+GLUVANE_SVG_BENCH(textReferences);
+
+}  // namespace

@@ -9,6 +9,16 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <iconv.h>
+#endif
+
 namespace host::cli::xml {
 
 namespace {
@@ -40,6 +50,12 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The characters of UTF-8 text in [from, to).
+std::size_t characters(const char* from, const char* to) {
+    return static_cast<std::size_t>(std::count_if(
+        from, to, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Encodings ----------------------------------------------------------------
@@ -76,6 +92,14 @@ constexpr std::uint16_t kCp1252[32] = {
     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
+// Refuses the file at the character after the text `read` so far.
+[[noreturn]] void notValid(const std::string& file, const std::string& name,
+                           const std::string& read) {
+    throw std::invalid_argument("cannot read " + file + ": it is not valid " + name +
+                                " at character " +
+                                std::to_string(svg::characterPosition(read, read.size())));
+}
+
 // UTF-16 (unit 2) or UTF-32 (unit 4) from byte `from`, big- or
 // little-endian, as UTF-8.
 std::string fromWide(const std::string& in, std::size_t from, std::size_t unit, bool big,
@@ -90,11 +114,7 @@ std::string fromWide(const std::string& in, std::size_t from, std::size_t unit, 
         }
         return v;
     };
-    const auto bad = [&]() {
-        throw std::invalid_argument("cannot read " + file + ": it is not valid " + name +
-                                    " at character " +
-                                    std::to_string(svg::characterPosition(out, out.size())));
-    };
+    const auto bad = [&]() { notValid(file, name, out); };
     for (std::size_t at = from; at < in.size();) {
         if (in.size() - at < unit)
             bad();
@@ -115,6 +135,162 @@ std::string fromWide(const std::string& in, std::size_t from, std::size_t unit, 
     }
     return out;
 }
+
+[[noreturn]] void notKnown(const std::string& file, const std::string& name) {
+    throw std::invalid_argument("cannot read " + file + ": it is in the encoding '" + name +
+                                "', which this system does not convert: save it as UTF-8");
+}
+
+// A name as XML writes encodings: a letter, then letters, digits and ._-
+// (nothing a converter could take as a path or an option).
+bool isEncodingName(const std::string& name) {
+    return !name.empty() && name[0] >= 'a' && name[0] <= 'z' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                      c == '-';
+           });
+}
+
+// Encodings whose text may be all ASCII bytes and still mean other
+// characters.
+bool isSevenBit(const std::string& name) {
+    return name.rfind("iso-2022", 0) == 0 || name == "utf-7" || name == "hz-gb-2312";
+}
+
+#ifdef _WIN32
+
+// The Windows code page of an encoding name, or 0.
+unsigned codePage(const std::string& name) {
+    static const struct {
+        const char* name;
+        unsigned page;
+    } kNames[] = {{"shift_jis", 932},     {"sjis", 932},          {"ms_kanji", 932},
+                  {"csshiftjis", 932},    {"windows-31j", 932},   {"euc-jp", 20932},
+                  {"iso-2022-jp", 50220}, {"euc-kr", 949},        {"ks_c_5601-1987", 949},
+                  {"gb2312", 936},        {"gbk", 936},           {"gb18030", 54936},
+                  {"big5", 950},          {"koi8-r", 20866},      {"koi8-u", 21866},
+                  {"macintosh", 10000},   {"x-mac-roman", 10000}, {"utf-7", 65000},
+                  {"iso-8859-2", 28592},  {"iso-8859-3", 28593},  {"iso-8859-4", 28594},
+                  {"iso-8859-5", 28595},  {"iso-8859-6", 28596},  {"iso-8859-7", 28597},
+                  {"iso-8859-8", 28598},  {"iso-8859-9", 28599},  {"iso-8859-13", 28603},
+                  {"iso-8859-15", 28605}, {"tis-620", 874}};
+    std::string key = name;
+    // iso8859-15 and iso_8859-15 as iso-8859-15
+    if (key.rfind("iso8859-", 0) == 0 || key.rfind("iso_8859-", 0) == 0)
+        key = "iso-8859-" + key.substr(key.find('-') + 1);
+    for (const auto& n : kNames)
+        if (key == n.name)
+            return n.page;
+    // windows-1251, cp1251, ibm866: the number is the code page
+    for (const char* prefix : {"windows-", "cp", "ibm"})
+        if (key.rfind(prefix, 0) == 0) {
+            const std::string digits = key.substr(std::strlen(prefix));
+            if (!digits.empty() && digits.size() <= 5 &&
+                std::all_of(digits.begin(), digits.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                return static_cast<unsigned>(std::stoul(digits));
+        }
+    return 0;
+}
+
+// The text in a Windows code page as UTF-8.
+std::string fromNamed(const std::string& in, const std::string& name, const std::string& file) {
+    const unsigned page = codePage(name);
+    CPINFO info{};
+    if (page == 0 || !IsValidCodePage(page) || !GetCPInfo(page, &info) ||
+        in.size() > static_cast<std::size_t>(INT32_MAX))
+        notKnown(file, name);
+    // These code pages take no flags
+    const bool strict = !(page == 42 || (page >= 50220 && page <= 50229) ||
+                          (page >= 57002 && page <= 57011) || page == 65000);
+    const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+    const auto convert = [&](const char* from, std::size_t n, wchar_t* to, int room) {
+        return MultiByteToWideChar(page, flags, from, static_cast<int>(n), to, room);
+    };
+    const int units = convert(in.data(), in.size(), nullptr, 0);
+    if (units <= 0) {
+        // Where it goes wrong: character by character where a character is
+        // one byte or two; in the code pages of longer ones, at the start
+        std::string read;
+        std::size_t at = 0;
+        while (at < in.size() && info.MaxCharSize <= 2) {
+            const std::size_t n =
+                info.MaxCharSize == 2 && IsDBCSLeadByteEx(page, static_cast<BYTE>(in[at])) ? 2 : 1;
+            wchar_t one[2];
+            const int got = convert(in.data() + at, std::min(n, in.size() - at), one, 2);
+            if (got <= 0)
+                break;
+            for (int k = 0; k < got; ++k)
+                appendUtf8(read, one[k]);
+            at += n;
+        }
+        notValid(file, name, read);
+    }
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    convert(in.data(), in.size(), &wide[0], units);
+    std::string utf16(wide.size() * 2, '\0');
+    for (std::size_t k = 0; k < wide.size(); ++k) {
+        utf16[2 * k] = static_cast<char>(wide[k] & 0xFF);
+        utf16[2 * k + 1] = static_cast<char>((wide[k] >> 8) & 0xFF);
+    }
+    return fromWide(utf16, 0, 2, false, "UTF-16", file);
+}
+
+#else
+
+// The name glibc's converter reads an encoding by: where browsers read a
+// name as a wider code page, that code page.
+std::string converterName(const std::string& name) {
+    if (name == "shift_jis" || name == "sjis" || name == "ms_kanji" || name == "csshiftjis")
+        return "CP932";
+    if (name == "euc-kr" || name == "ks_c_5601-1987")
+        return "CP949";
+    if (name == "gb2312")
+        return "GBK";
+    return name;
+}
+
+// The text in the encoding the system's iconv knows by `name`, as UTF-8.
+std::string fromNamed(const std::string& in, const std::string& name, const std::string& file) {
+    struct Converter {
+        iconv_t cd;
+        ~Converter() {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+    } converter{iconv_open("UTF-8", converterName(name).c_str())};
+    if (converter.cd == reinterpret_cast<iconv_t>(-1))
+        notKnown(file, name);
+    // Room for two bytes a byte, as the single-byte encodings of other
+    // scripts need; more only for rarer ones
+    std::string out(2 * in.size() + 16, '\0');
+    char* from = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    std::size_t done = 0;
+    // The text, then the converter's state shifted back to its first
+    for (bool flush = false;;) {
+        char* to = &out[done];
+        std::size_t room = out.size() - done;
+        const std::size_t r = flush ? iconv(converter.cd, nullptr, nullptr, &to, &room)
+                                    : iconv(converter.cd, &from, &left, &to, &room);
+        const int error = errno;
+        done = static_cast<std::size_t>(to - out.data());
+        if (r != static_cast<std::size_t>(-1)) {
+            if (flush)
+                break;
+            flush = true;
+        } else if (error == E2BIG) {
+            out.resize(out.size() + out.size() / 2);
+        } else {
+            out.resize(done);
+            notValid(file, name, out);
+        }
+    }
+    out.resize(done);
+    return out;
+}
+
+#endif
 
 // The text as UTF-8.
 std::string toUtf8(std::string in, const std::string& file) {
@@ -152,13 +328,13 @@ std::string toUtf8(std::string in, const std::string& file) {
         std::find_if(in.begin(), in.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
         in.begin());
-    if (high == in.size())
+    if (high == in.size() && !isSevenBit(name))
         return in;
-    if (!latin1 && !cp1252)
-        throw std::invalid_argument(
-            "cannot read " + file + ": it is in the encoding '" + name +
-            "', which this reader does not convert (it reads UTF-8, UTF-16, UTF-32, ISO-8859-1 "
-            "and windows-1252): save it as UTF-8");
+    if (!latin1 && !cp1252) {
+        if (!isEncodingName(name))
+            notKnown(file, name);
+        return fromNamed(in, name, file);
+    }
     std::string out(in, 0, high);
     out.reserve(in.size() + (in.size() - high) / 2);
     for (std::size_t k = high; k < in.size(); ++k) {
@@ -329,6 +505,7 @@ private:
         const char* copied;  // what is before it is in out_ when expanding
         Entity* entity = nullptr;
         const char* ampersand = nullptr;  // the next '&' at or after pos, or end
+        const char* lessThan = nullptr;   // the next '<' at or after pos, or end
     };
 
     [[noreturn]] void refuse(const std::string& what) const {
@@ -372,18 +549,22 @@ private:
             expansions_.back().end = out_.size();
     }
 
-    const char* nextAmpersand(Input& in) {
-        if (!in.ampersand || in.ampersand < in.pos) {
-            in.ampersand = static_cast<const char*>(std::memchr(in.pos, '&', in.end - in.pos));
-            if (!in.ampersand)
-                in.ampersand = in.end;
+    // The next `c` at or after the input's position, or its end: found
+    // once and kept in `cached` until the scan passes it, so that text of
+    // many references is searched once.
+    static const char* next(Input& in, const char*& cached, char c) {
+        if (!cached || cached < in.pos) {
+            cached = static_cast<const char*>(std::memchr(in.pos, c, in.end - in.pos));
+            if (!cached)
+                cached = in.end;
         }
-        return in.ampersand;
+        return cached;
     }
 
+    const char* nextAmpersand(Input& in) { return next(in, in.ampersand, '&'); }
+
     void content(Input& in) {
-        const char* lt = static_cast<const char*>(std::memchr(in.pos, '<', in.end - in.pos));
-        const char* stop = lt ? lt : in.end;
+        const char* stop = next(in, in.lessThan, '<');
         if (depth_ == 0) {
             // Outside the root element, only markup and whitespace
             const char* text = std::find_if(in.pos, stop, [](char c) { return !isSpace(c); });
@@ -391,22 +572,37 @@ private:
                 in.pos = text;
                 refuse(rootSeen_ ? "text after the root element" : "text before the root element");
             }
-        } else if (const char* amp = nextAmpersand(in); amp < stop) {
-            in.pos = amp;
-            reference(in);
-            return;
+        } else {
+            // A run of text that is not all whitespace becomes a node of
+            // the parsed tree
+            if (!inText_ && std::find_if(in.pos, stop, [](char c) { return !isSpace(c); }) != stop)
+                countText();
+            if (const char* amp = nextAmpersand(in); amp < stop) {
+                in.pos = amp;
+                reference(in);
+                return;
+            }
         }
         in.pos = stop;
-        if (lt)
+        if (stop < in.end)
             markup(in);
+    }
+
+    void countText() {
+        inText_ = true;
+        if (++texts_ > kMaxTexts)
+            refuse("it has more than " + std::to_string(kMaxTexts) + " runs of text");
     }
 
     // At '<' in content.
     void markup(Input& in) {
         Cursor c{in.pos, in.end};
+        inText_ = false;
         if (c.take("<!--")) {
             state_ = State::Comment;
         } else if (c.take("<![CDATA[")) {
+            countText();
+            inText_ = false;
             state_ = State::CData;
         } else if (c.take("<?")) {
             state_ = State::Instruction;
@@ -436,6 +632,8 @@ private:
         for (; in.pos < in.end; ++in.pos) {
             const char c = *in.pos;
             if (c == '"' || c == '\'') {
+                if (++attributes_ > kMaxAttributes)
+                    refuse("it has more than " + std::to_string(kMaxAttributes) + " attributes");
                 ++in.pos;
                 valueInput_ = inputs_.size();
                 valueEnd_ = static_cast<const char*>(std::memchr(in.pos, c, in.end - in.pos));
@@ -558,17 +756,19 @@ private:
         in.pos = in.copied = p + 1;
         const bool top = inputs_.size() == 1;
         if (top)
-            expansions_.push_back({out_.size(), out_.size(),
-                                   static_cast<std::size_t>(topReference_ - doc_.data()),
-                                   static_cast<std::size_t>(in.pos - doc_.data())});
+            expansions_.push_back({out_.size(), out_.size(), characters(topReference_, in.pos)});
+        // Each reference counts for at least kReferenceCost bytes, even when
+        // its entity is empty: references to nothing, nested or many in the
+        // file, are not free
         if (entity.plain) {
             // Nothing in it to scan: its text as it is
             out_ += entity.value;
-            addEntityBytes(entity.value.size());
+            addEntityBytes(std::max(entity.value.size(), kReferenceCost));
             if (top)
                 expansions_.back().end = out_.size();
             return;
         }
+        addEntityBytes(kReferenceCost);
         entity.active = true;
         const char* text = entity.value.data();
         inputs_.push_back({text, text + entity.value.size(), text, text, &entity});
@@ -673,6 +873,9 @@ private:
     bool rootSeen_ = false;
     bool doctypeSeen_ = false;
     std::size_t elements_ = 0;
+    std::size_t attributes_ = 0;
+    std::size_t texts_ = 0;               // runs of text and CDATA sections in elements
+    bool inText_ = false;                 // in a run of text already counted
     const char* topReference_ = nullptr;  // the file's reference being expanded
 
     bool expanding_ = false;
@@ -684,23 +887,29 @@ private:
 }  // namespace
 
 std::size_t Text::position(std::size_t at) const {
-    if (expansions.empty())
-        return svg::characterPosition(text, at);
-    // The last expansion that starts at or before `at`
-    const auto after = std::upper_bound(expansions.begin(), expansions.end(), at,
-                                        [](std::size_t a, const Expansion& e) { return a < e.at; });
-    if (after == expansions.begin())
-        return svg::characterPosition(original, at);
-    const Expansion& e = *(after - 1);
-    if (at < e.end)
-        return svg::characterPosition(original, e.from);
-    return svg::characterPosition(original, e.to + (at - e.end));
+    // The characters of the file before `at`: those of `text` outside the
+    // expansions, and the references they stand for
+    std::size_t chars = 0, from = 0;
+    const auto count = [&](std::size_t to) {
+        return characters(text.data() + from, text.data() + to);
+    };
+    for (const Expansion& e : expansions) {
+        if (at < e.at)
+            break;
+        chars += count(e.at);
+        if (at < e.end)
+            return chars + 1;
+        chars += e.chars;
+        from = e.end;
+    }
+    return chars + count(std::max(from, std::min(at, text.size()))) + 1;
 }
 
 Text prepare(std::string bytes, const std::string& file) {
     std::string utf8 = toUtf8(std::move(bytes), file);
     Text text = Expander(utf8, file).run();
-    (text.expansions.empty() ? text.text : text.original) = std::move(utf8);
+    if (text.expansions.empty())
+        text.text = std::move(utf8);
     return text;
 }
 

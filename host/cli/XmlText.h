@@ -17,9 +17,21 @@ namespace host::cli::xml {
 // below what a file of nested references would reach.
 constexpr std::size_t kMaxEntityBytes = std::size_t(16) << 20;
 
+// What an entity reference counts for at least against kMaxEntityBytes,
+// however little it brings in: about what the reader keeps and does for it.
+constexpr std::size_t kReferenceCost = 16;
+
 // The elements a file may hold: several times the largest drawings
 // exported, well under what their parsed trees would take in memory.
 constexpr std::size_t kMaxElements = 4000000;
+
+// The attributes a file may hold, and its runs of text and CDATA sections
+// inside elements: each is a node of the parsed tree (about 40 and 64
+// bytes), so that with the elements they bound the tree of any file to
+// about a gigabyte. Far above what drawings hold: a drawing of a million
+// elements has a few million attributes and fewer runs of text.
+constexpr std::size_t kMaxAttributes = 8000000;
+constexpr std::size_t kMaxTexts = 4000000;
 
 // The text as the parser reads it.
 struct Text {
@@ -31,26 +43,28 @@ struct Text {
     // reference.
     [[nodiscard]] std::size_t position(std::size_t at) const;
 
-    // Where each entity reference of the file stands: [from, to) in the file
-    // (as UTF-8) became [at, end) in `text`. Empty, and `original` too,
-    // when nothing was expanded.
+    // Where each entity reference of the file stands: the reference, of
+    // `chars` characters in the file, became [at, end) in `text`, in order;
+    // the rest of `text` is the file's own. Empty when nothing was expanded.
     struct Expansion {
-        std::size_t at, end, from, to;
+        std::size_t at, end, chars;
     };
     std::vector<Expansion> expansions;
-    std::string original;
 };
 
 // Converts `bytes` (UTF-8, UTF-16 or UTF-32 by their byte order mark or by
 // how `<?` is written, else the encoding the XML declaration names: UTF-8,
-// US-ASCII, ISO-8859-1 or windows-1252; another named encoding is read only
-// when every byte is ASCII) and expands the internal general entities that
-// the DOCTYPE declares. Refuses, with a std::invalid_argument whose one line
-// names `file` ("SVG file x.svg"): bytes the encoding does not allow, a
-// reference to an undeclared or external entity, an entity that
-// refers to itself, expansions beyond kMaxEntityBytes, more than
-// kMaxElements elements, an '&' that starts no reference, a '<' in an
-// attribute value, text or a second element outside the root element, and
+// US-ASCII, ISO-8859-1 and windows-1252 here, any other that the system's
+// converter knows through it, iconv or the Windows code pages; a name it
+// does not know is read only when every byte is ASCII) and expands the
+// internal general entities that the DOCTYPE declares. Refuses, with a
+// std::invalid_argument whose one line names `file` ("SVG file x.svg"):
+// bytes the encoding does not allow, a reference to an undeclared or
+// external entity, an entity that refers to itself, references and
+// expansions beyond kMaxEntityBytes (each reference counting at least
+// kReferenceCost bytes), more than kMaxElements elements, kMaxAttributes
+// attributes or kMaxTexts runs of text, an '&' that starts no reference, a
+// '<' in an attribute value, text or a second element outside the root element, and
 // a DOCTYPE that does not parse or stands after the root.
 [[nodiscard]] Text prepare(std::string bytes, const std::string& file);
 

@@ -4,6 +4,8 @@
 // and what the headers of PNG and EXR files say, read with the libraries or
 // byte by byte rather than through the command's own readers.
 
+#include "host/cli/PathData.h"
+
 #include <ImfChromaticities.h>
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
@@ -16,12 +18,32 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace cli_test {
+
+// `piece` n times over.
+inline std::string repeated(const std::string& piece, std::size_t n) {
+    std::string text;
+    text.reserve(piece.size() * n);
+    for (std::size_t k = 0; k < n; ++k)
+        text += piece;
+    return text;
+}
+
+// What reading an SVG text as t.svg says when it refuses, or "accepted".
+inline std::string svgRefusal(const std::string& text, const std::string& id = "") {
+    try {
+        (void)host::cli::readSvgText(text, "t.svg", id, {});
+        return "accepted";
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+}
 
 // A fresh folder, removed with everything in it at the end of the test.
 class ScratchDir {

@@ -53,21 +53,10 @@ void expectPlaced(const SvgPath& svg, Point a, Point b, const std::string& what)
 
 // What reading the text says when it refuses, or "accepted".
 std::string refusal(const std::string& text, const std::string& id = "") {
-    try {
-        (void)readSvgText(text, "t.svg", id, {});
-        return "accepted";
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
+    return cli_test::svgRefusal(text, id);
 }
 
-std::string repeated(const std::string& piece, std::size_t n) {
-    std::string text;
-    text.reserve(piece.size() * n);
-    for (std::size_t k = 0; k < n; ++k)
-        text += piece;
-    return text;
-}
+using cli_test::repeated;
 
 // The code points of UTF-8 text.
 std::vector<char32_t> codePoints(const std::string& utf8) {
@@ -728,9 +717,9 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {"<!DOCTYPE svg [<!ENTITY e 'x'>" + kOpen + "/>", "",
          "cannot read SVG file t.svg: a DOCTYPE that does not parse"},
         // Encodings
-        {"<?xml version='1.0' encoding='Shift_JIS'?>" + kOpen + "><title>\x82\xa0</title></svg>",
+        {"<?xml version='1.0' encoding='x-made-up'?>" + kOpen + "><title>\x82\xa0</title></svg>",
          "",
-         "cannot read SVG file t.svg: it is in the encoding 'shift_jis', which this reader does "
+         "cannot read SVG file t.svg: it is in the encoding 'x-made-up', which this system does "
          "not convert"},
         {std::string("\xFF\xFE<\0s\0\0\xD8", 8), "",
          "cannot read SVG file t.svg: it is not valid UTF-16 at character 3"},
