@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace host::cli {
@@ -152,15 +153,22 @@ BlankFrames::~BlankFrames() = default;
 
 bool BlankFrames::variantDraws(std::unique_ptr<Variant>& variant,
                                const std::function<void(RenderJob&)>& change, int frame) {
-    if (!variant) {
-        variant = std::make_unique<Variant>(plugin_);
-        variant->job = job_;
-        change(variant->job);
-        variant->built = !StartPlugin(variant->host) && !BuildProject(variant->host, variant->job);
+    // Memory for a second render is not counted before the run: where it
+    // runs out, the variant tells nothing, and the run goes on
+    try {
+        if (!variant) {
+            variant = std::make_unique<Variant>(plugin_);
+            variant->job = job_;
+            change(variant->job);
+            variant->built =
+                !StartPlugin(variant->host) && !BuildProject(variant->host, variant->job);
+        }
+        RenderedFrame rendered;
+        return variant->built && !RenderFrame(variant->host, variant->job, frame, rendered) &&
+               !isBlank(rendered.view);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    RenderedFrame rendered;
-    return variant->built && !RenderFrame(variant->host, variant->job, frame, rendered) &&
-           !isBlank(rendered.view);
 }
 
 BlankCause BlankFrames::causeOf(const Host& host, int frame) {
