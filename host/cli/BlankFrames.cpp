@@ -44,12 +44,16 @@ struct Area {
     std::string name;
 };
 
+std::string regionText(const Region& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+}
+
 Area renderedArea(const RenderJob& job, const gluvane::PathPlacement& placement) {
     if (job.region) {
         const Region& r = *job.region;
         return {double(r.x), double(r.y), double(r.x + r.width), double(r.y + r.height),
-                "the region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-                    std::to_string(r.width) + "," + std::to_string(r.height)};
+                "the region " + regionText(r)};
     }
     return {0, 0, job.width * placement.ds.x, job.height * placement.ds.y,
             "the " + std::to_string(job.width) + "x" + std::to_string(job.height) + " frame"};
@@ -190,6 +194,14 @@ BlankCause BlankFrames::causeOf(const Host& host, int frame) {
                              : "the tape is peeled away: Peel Start " + amountText(start) +
                                    " % and Peel End " + amountText(end) +
                                    " % leave a visible range of no length"};
+
+    // A region that the tape passes by: drawn in the whole frame
+    const auto wholeFrame = [](RenderJob& j) { j.region.reset(); };
+    if (job_.region && variantDraws(wholeFrame_, wholeFrame, frame)) {
+        const std::string area = "the region " + regionText(*job_.region);
+        return sameWords("the tape lies outside " + area + ", which only the path's bounds meet");
+    }
+
     const std::string range =
         "from Peel Start " + amountText(start) + " % to Peel End " + amountText(end) + " %";
     const bool whole = !(lo > 0.0001) && !(hi < 0.9999);

@@ -47,7 +47,8 @@ public:
     BlankFrames& operator=(const BlankFrames&) = delete;
 
     // The cause of a frame that `host` rendered blank: the path's, an empty
-    // visible range, a Snap To Pieces peel with no whole piece in its range
+    // visible range, a region that the tape passes by (the whole frame
+    // draws), a Snap To Pieces peel with no whole piece in its range
     // (the frame draws with a smooth peel), pieces too short for their torn
     // ends (it draws unsplit), torn ends that cut the whole tape away (it
     // draws with the path closed, unpeeled and unsplit, where no end is
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<Variant> unpeeledClosed_;
     std::unique_ptr<Variant> smoothPeel_;
     std::unique_ptr<Variant> unsplit_;
+    std::unique_ptr<Variant> wholeFrame_;
     struct Kind {
         std::string kind;
         int more = 0;  // frames after the first

@@ -456,6 +456,10 @@ TEST(Command, SaysWhatBecameOfThePath) {
     std::ofstream(dir.file("part.svg"))
         << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='36'>"
            "<g transform='skew(3)'><path id='p' d='M 5 5 L 50 30 L 9'/></g></svg>";
+    // An icon's dot, at the default width
+    std::ofstream(dir.file("dot.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'>"
+           "<path d='M17 14h.01'/></svg>";
     const std::string summary = "gluvane-render: 1 frame, 64x36, 8-bit, ";
     const struct {
         std::vector<std::string> args;
@@ -518,7 +522,7 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M 4 21 L 4 14", "--set", "width=4", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path is 7 output pixels long, too short "
           "for its torn ends: they cut its whole tape away"}},
-        {{"--path", "M17 14h.01", "--region", "0,0,24,24", "-q"},
+        {{"--svg", dir.file("dot.svg"), "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path is 0.01 output pixels long, too "
           "short for its torn ends: they cut its whole tape away"}},
         {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "peel_start=10", "--set",
@@ -551,8 +555,12 @@ TEST(Command, SaysWhatBecameOfThePath) {
           "End are both 50 %, so no part of the path is visible",
           "gluvane-render: warning: 499 more frames up to frame 499 are blank: the tape is peeled "
           "away"}},
-        // A cause not known: the path's box meets the region, its tape does not
+        // The path's bounds meet the region, its tape does not
         {{"--path", "M 0 0 L 64 36", "--set", "width=2", "--region", "50,0,14,8", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the tape lies outside the region 50,0,14,8, "
+          "which only the path's bounds meet"}},
+        // A cause not known: a closed outline around the frame
+        {{"--path", "M -100 -100 L 200 -100 L 200 200 L -100 200 Z", "--set", "width=4", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the effect drew no tape, for a cause this "
           "command cannot tell"}},
         // Outside, but its tape reaches in: no word
