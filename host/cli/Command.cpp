@@ -1,6 +1,6 @@
 #include "host/cli/Command.h"
 
-#include "host/FrameHost.h"
+#include "host/cli/BlankFrames.h"
 #include "host/cli/System.h"
 #include "host/cli/Text.h"
 
@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
@@ -300,25 +300,51 @@ void planOutput(const Options& o, Plan& plan) {
 
 // Memory -------------------------------------------------------------------
 
-std::string sizeText(std::uint64_t bytes) {
+// How a size in a message is rounded to its last digit.
+enum class Rounding {
+    Nearest,
+    Up,
+    Down
+};
+
+// A size in kB, MB or GB to a tenth: the bytes it shows, and its text.
+std::pair<double, std::string> shownSize(std::uint64_t bytes,
+                                         Rounding rounding = Rounding::Nearest) {
+    const double unit = bytes >= 1000000000 ? 1e9 : bytes >= 1000000 ? 1e6 : 1e3;
+    const double tenths = double(bytes) / unit * 10;
+    const double shown = (rounding == Rounding::Up     ? std::ceil(tenths)
+                          : rounding == Rounding::Down ? std::floor(tenths)
+                                                       : std::round(tenths)) /
+                         10;
     char text[32];
-    if (bytes >= 1000000000)
-        std::snprintf(text, sizeof(text), "%.1f GB", double(bytes) / 1e9);
-    else if (bytes >= 1000000)
-        std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / 1e6);
-    else
-        std::snprintf(text, sizeof(text), "%.1f kB", double(bytes) / 1e3);
-    return text;
+    std::snprintf(text, sizeof(text), "%.1f %s", shown,
+                  unit == 1e9   ? "GB"
+                  : unit == 1e6 ? "MB"
+                                : "kB");
+    return {shown * unit, text};
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    return shownSize(bytes).second;
 }
 
 // Refuses `bytes` for `what` when the machine has less, with the headroom,
-// than they need.
+// than they need. The need, headroom included, shows above the memory
+// available: rounded up and down where the nearest tenths would not.
 void requireMemory(std::uint64_t bytes, const std::string& what, const std::string& remedy,
                    const MemoryProbe& memory) {
     const std::optional<std::uint64_t> available = memory ? memory() : std::nullopt;
-    if (available && bytes + kMemoryHeadroom > *available)
-        throw ResourceError(what + " needs " + sizeText(bytes) + ", and this machine has " +
-                            sizeText(*available) + " available" + remedy);
+    if (!available || bytes + kMemoryHeadroom <= *available)
+        return;
+    auto need = shownSize(bytes + kMemoryHeadroom), have = shownSize(*available);
+    if (!(need.first > have.first)) {
+        need = shownSize(bytes + kMemoryHeadroom, Rounding::Up);
+        have = shownSize(*available, Rounding::Down);
+    }
+    throw ResourceError(what + " needs " + need.second + ": " + sizeText(bytes) +
+                        " for itself and " + sizeText(kMemoryHeadroom) +
+                        " kept free for the rest of the run; this machine has " + have.second +
+                        " available" + remedy);
 }
 
 // Progress -----------------------------------------------------------------
@@ -347,120 +373,57 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-// Blank frames ---------------------------------------------------------------
-
-bool isBlank(const FrameView& frame) {
-    std::vector<unsigned char> row(frame.rowSize());
-    for (int y = 0; y < frame.height; ++y) {
-        frame.readRow(y, row.data());
-        if (!std::all_of(row.begin(), row.end(), [](unsigned char b) { return b == 0; }))
-            return false;
-    }
-    return true;
-}
-
-// A coordinate in a message: in whole pixels, or with an exponent where
-// whole pixels would run to many digits.
-std::string coordinateText(double v) {
-    char text[32];
-    if (std::fabs(v) < 1e15)
-        std::snprintf(text, sizeof(text), "%.0f", std::round(v) == 0 ? 0.0 : v);
-    else
-        std::snprintf(text, sizeof(text), "%.6g", v);
-    return text;
-}
-
-// Why a blank frame is blank, where the path as the plug-in read it tells:
-// the effect finds no segment to draw, the path lies outside the rendered
-// area, the placed path leaves the range of a double, it flattens into more
-// points than the effect draws, or into points of no length or of a length
-// beyond a double (counted and measured by the effect's own flattening and
-// polyline). Empty when the path is there to draw (the parameters may leave
-// it blank).
-std::string blankReason(const RenderJob& job, const PathAsRead& path) {
-    const Outline& outline = path.outline;
-    const std::vector<OutlineVertex>& v = outline.vertices;
-    const A_long segments = segmentCount(outline);
-    // The control points of the segments, in layer pixels
-    std::vector<std::pair<double, double>> points;
-    for (A_long i = 0; i < segments; ++i) {
-        const OutlineVertex& a = v[std::size_t(i)];
-        const OutlineVertex& b = v[std::size_t(i + 1) % v.size()];
-        points.insert(points.end(), {{a.x, a.y},
-                                     {a.x + a.tanOutX, a.y + a.tanOutY},
-                                     {b.x + b.tanInX, b.y + b.tanInY},
-                                     {b.x, b.y}});
-    }
-    if (points.empty() || std::all_of(points.begin(), points.end(),
-                                      [&](const auto& p) { return p == points.front(); }))
-        return "the path has no segment to draw";
-
-    double x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
-    for (const auto& [x, y] : points) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    const double hw = job.width * 0.5, hh = job.height * 0.5;
-    x0 += hw;
-    x1 += hw;
-    y0 += hh;
-    y1 += hh;
-    // The rendered area in layer pixels
-    const double s = double(job.scale.num) / double(job.scale.den);
-    double left = 0, top = 0, right = job.width, bottom = job.height;
-    std::string area =
-        "the " + std::to_string(job.width) + "x" + std::to_string(job.height) + " frame";
-    if (job.region) {
-        const Region& r = *job.region;
-        left = r.x / s;
-        top = r.y / s;
-        right = (r.x + r.width) / s;
-        bottom = (r.y + r.height) / s;
-        area = "the region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-               std::to_string(r.width) + "," + std::to_string(r.height);
-    }
-    const bool finite =
-        std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
-    if (finite && !(x1 >= left && x0 <= right && y1 >= top && y0 <= bottom))
-        return "the path (x " + coordinateText(x0) + ".." + coordinateText(x1) + ", y " +
-               coordinateText(y0) + ".." + coordinateText(y1) + ") lies outside " + area;
-
-    // The path flattened as the effect flattens it; vertex n of a closed
-    // outline reads as vertex 0, as the host gives it
-    const auto read = [&v](std::int32_t i, gluvane::PathVertex& out) {
-        const OutlineVertex& o = v[std::size_t(i) % v.size()];
-        out = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
-        return true;
-    };
-    std::vector<gluvane::Vec2> flat;
-    switch (gluvane::flattenPath(segments, path.placement, read, flat)) {
-        case gluvane::PathFlattening::NotFinite:
-            return "the path reaches beyond the range of a double in output pixels";
-        case gluvane::PathFlattening::TooManyPoints:
-            return "the path flattens into more than " + std::to_string(gluvane::kMaxPathPoints) +
-                   " points at this scale, and the effect draws at most " +
-                   std::to_string(gluvane::kMaxPathPoints);
-        default:
-            break;
-    }
-    // Its length, as the effect's polyline measures it; the jitter of a
-    // wobble can move the points apart, so only without one
-    const gluvane::PathPlacement& pl = path.placement;
-    if (pl.wobbleRate > 0 && pl.wobbleAmp > 0)
-        return "";
-    const gluvane::KeptPoints kept = gluvane::keptPoints(flat);
-    if (kept.count < 2 || !(kept.length > 0))
-        return "the path has no length to draw at this scale";
-    if (!std::isfinite(kept.length))
-        return "the path is too long to measure: its length in output pixels is beyond the range "
-               "of a double";
-    return "";
-}
-
 const char* depthText(Depth d) {
     return d == Depth::Bits8 ? "8-bit" : d == Depth::Bits16 ? "16-bit" : "32-bit float";
+}
+
+// The help's layout: every option's names and value in a column of their
+// own, its description beside them; what an option excludes is said in its
+// description.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        const std::string opts = CLI::Formatter::make_option_opts(option);
+        return opts.substr(0, opts.find(" " + get_label("Excludes") + ":"));
+    }
+
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string excluded;
+        for (const CLI::Option* other : option->get_excludes())
+            excluded += (excluded.empty() ? "" : ", ") + other->get_name();
+        const std::string desc = CLI::Formatter::make_option_desc(option);
+        return excluded.empty() ? desc : desc + " (not with " + excluded + ")";
+    }
+
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        std::string left = "  " + make_option_name(option, positional) + make_option_opts(option);
+        const std::size_t column = get_column_width();
+        if (left.size() + 2 > column)
+            left += "\n";
+        left.resize(left.size() + 2 > column ? left.size() + column : column, ' ');
+        return left + make_option_desc(option) + "\n";
+    }
+};
+
+// Whether an option is a flag, which takes no value.
+bool isFlag(const CLI::Option* option) {
+    return option && option->get_expected_max() == 0;
+}
+
+// The refusal of a value given to a flag, named as written.
+std::string flagValueText(const std::string& given, const std::string& flag) {
+    return "bad option '" + given + "': " + flag + " takes no value";
+}
+
+// The message for arguments the parser did not expect: a short flag with
+// more behind it ("-q=yes", "-qx") as written, else the parser's own.
+std::string unexpectedText(const CLI::App& app, const std::vector<std::string>& args,
+                           const std::string& message) {
+    for (const std::string& a : args)
+        if (a.size() > 2 && a[0] == '-' && a[1] != '-' &&
+            isFlag(app.get_option_no_throw(a.substr(0, 2))))
+            return flagValueText(a, a.substr(0, 2));
+    return message;
 }
 
 }  // namespace
@@ -468,6 +431,7 @@ const char* depthText(Depth d) {
 Options parseOptions(const std::vector<std::string>& args, std::string* help) {
     Options o;
     CLI::App app{"Renders Gluvane tape along a path through the stand-in host.", kProgram};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.add_option("--path", o.paths,
                    "SVG path data in layer pixels (origin top left, y down); DATA@FRAME gives "
                    "a key at that frame; may repeat. The effect draws one subpath: the first "
@@ -483,10 +447,12 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "1920x1080)");
     app.add_option("--fps", o.fps, "frame rate: 25, 29.97 or 30000/1001 (25)");
     app.add_option("--frames", o.frames, "frame N or range A-B (0)");
-    app.add_option("--material", o.material, "paper, plastic or duct, chosen before any --set");
+    app.add_option("--material", o.material,
+                   "paper, plastic or duct, picked before any --set keys apply");
     app.add_option("--set", o.sets,
                    "NAME=VALUE or NAME=VALUE@FRAME: a parameter by identifier (width, "
-                   "carrier_roughness) or unique display name; may repeat")
+                   "carrier_roughness) or unique display name; may repeat. material=N picks the "
+                   "material for the whole render, as --material does")
         ->allow_extra_args(false);
     app.add_flag("--list-params", o.listParams, "list every parameter and stop");
     app.add_option("--depth", o.depth,
@@ -513,12 +479,14 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
                    "(the one beside this program)");
 
     // "--name=" gives the option an empty value, as "--name ''" does (the
-    // parser would take the next argument as its value)
+    // parser would take the next argument as its value); a flag takes none
     std::vector<std::string> reversed;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
         const CLI::Option* option = it->size() > 3 && it->back() == '='
                                         ? app.get_option_no_throw(it->substr(0, it->size() - 1))
                                         : nullptr;
+        if (isFlag(option))
+            throw UsageError(flagValueText(*it, option->get_name()));
         if (option && option->get_type_size_min() > 0)
             reversed.insert(reversed.end(), {"", it->substr(0, it->size() - 1)});
         else
@@ -530,6 +498,8 @@ Options parseOptions(const std::vector<std::string>& args, std::string* help) {
         if (help)
             *help = app.help();
         return o;
+    } catch (const CLI::ExtrasError& e) {
+        throw UsageError(unexpectedText(app, args, e.what()));
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
@@ -595,6 +565,19 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
         try {
             const int index = findParam(defs, trimmed(text.substr(0, eq)));
             const ParamValue v = parseParamValue(defs[std::size_t(index)], index, value);
+            // The effect applies a material's presets when it is picked in
+            // the popup, never from a key: a material set so is picked as
+            // --material picks it, once for the whole render
+            if (index == paramIndexOf("PARAM_MATERIAL")) {
+                const int material = static_cast<int>(v.number);
+                if (job.material != 0 && job.material != material)
+                    throw UsageError("bad --set '" + text +
+                                     "': the material is picked once for the whole render, as "
+                                     "--material picks it (its presets apply when it is picked, "
+                                     "not at a frame)");
+                job.material = material;
+                continue;
+            }
             std::vector<ParamKey>& keys = job.params[index];
             auto it = std::find_if(keys.begin(), keys.end(),
                                    [&](const ParamKey& k) { return k.frame >= frame; });
@@ -651,7 +634,9 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     // The plug-in, set up as the host does before a project opens
     state.step = "setting up the plug-in";
-    Host host(options.plugin.empty() ? defaultPluginPath() : libraryPath(options.plugin));
+    const std::string plugin =
+        options.plugin.empty() ? defaultPluginPath() : libraryPath(options.plugin);
+    Host host(plugin);
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
     if (options.listParams) {
@@ -692,16 +677,16 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
-    std::set<std::string> blankTold;
+    BlankFrames blank(job, plugin);
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
         state.step = "rendering frame " + std::to_string(frame);
         if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
-        // A blank frame whose path explains it, once for each reason
+        // A blank frame, named at the first of its cause and counted after
         if (isBlank(rendered.view)) {
-            const std::string reason = blankReason(job, pathAsRead(host, job, frame));
-            if (!reason.empty() && blankTold.insert(reason).second)
-                warn("frame " + std::to_string(frame) + " is blank: " + reason);
+            const std::string told = blank.add(frame, blank.causeOf(host, frame));
+            if (!told.empty())
+                warn(told);
         }
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
@@ -726,6 +711,8 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
             state.midLine = true;
         }
     }
+    for (const std::string& line : blank.rest())
+        warn(line);
     if (std::exchange(state.midLine, false))
         err << "\n";
     if (options.quiet)

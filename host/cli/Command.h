@@ -78,7 +78,8 @@ struct Plan {
 // whose world `memory` cannot hold.
 [[nodiscard]] Plan planJob(const Options& options, const MemoryProbe& memory = availableMemory);
 
-// Adds the --set keys, by the parameters the plug-in declared. Throws
+// Adds the --set keys, by the parameters the plug-in declared; a material
+// is picked for the whole render, as --material picks it. Throws
 // UsageError.
 void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
                   const std::vector<std::string>& sets);

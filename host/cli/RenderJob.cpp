@@ -111,12 +111,19 @@ std::uint64_t frameWorldBytes(const RenderJob& job) {
     return bytes;
 }
 
-PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame) {
+A_long timeAsRead(const Host& host, const RenderJob& job, int frame) {
     const auto checkout = host.lastParamCheckout(paramIndexOf("PARAM_WOBBLE"));
-    const A_long time = checkout ? checkout->time : frameTime(job, frame);
+    return checkout ? checkout->time : frameTime(job, frame);
+}
+
+double paramNumberAt(const Host& host, const char* identifier, A_long time) {
+    return currentParamValue(host.paramValueAt(paramIndexOf(identifier), time)).number;
+}
+
+PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame) {
+    const A_long time = timeAsRead(host, job, frame);
     const auto value = [&](const char* identifier) {
-        const PF_ParamDef def = host.paramValueAt(paramIndexOf(identifier), time);
-        return currentParamValue(def).number;
+        return paramNumberAt(host, identifier, time);
     };
     PathAsRead path;
     if (!job.paths.empty()) {

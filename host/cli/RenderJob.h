@@ -79,14 +79,22 @@ struct RenderJob {
 // for, which Hold Frames can move back from the frame's own, between the
 // keys, moved between keys of equal vertex count and held between the
 // others; and its placement in output pixels, with the wobble of that
-// time's parameter values. The time is that of the plug-in's last checkout
-// of the Wobble parameter (each render checks it out), else the frame's.
-// The outline is empty without a path.
+// time's parameter values. The time is timeAsRead's. The outline is empty
+// without a path.
 struct PathAsRead {
     Outline outline;
     gluvane::PathPlacement placement;
 };
 [[nodiscard]] PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame);
+
+// The time at which the plug-in read a frame it rendered: that of its last
+// checkout of the Wobble parameter (each render checks it out), which Hold
+// Frames can move back from the frame's own, else the frame's.
+[[nodiscard]] A_long timeAsRead(const Host& host, const RenderJob& job, int frame);
+
+// A parameter's number (ParamValue::number) at a time, as the host's keys
+// give it.
+[[nodiscard]] double paramNumberAt(const Host& host, const char* identifier, A_long time);
 
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);

@@ -178,6 +178,18 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
          2,
          "bad value '20000' for WIDTH: outside the range 0.1..10000"},
         {{"--set", "width=5@x", "-o", out}, 2, "bad frame in '5@x'"},
+        // The material is picked once, as --material picks it
+        {{"--set", "material=2@0", "--set", "material=3@5", "-o", out},
+         2,
+         "bad --set 'material=3@5': the material is picked once for the whole render, as "
+         "--material picks it"},
+        {{"--material", "plastic", "--set", "material=3", "-o", out},
+         2,
+         "bad --set 'material=3': the material is picked once"},
+        // A flag given a value, named as written
+        {{"-q=yes", "-o", out}, 2, "bad option '-q=yes': -q takes no value"},
+        {{"-qx", "-o", out}, 2, "bad option '-qx': -q takes no value"},
+        {{"--quiet=", "-o", out}, 2, "bad option '--quiet=': --quiet takes no value"},
         {{"--set", "width", "-o", out}, 2, "bad --set 'width'"},
         {{"--set", "tape_color=red", "-o", out}, 2, "bad value 'red' for TAPE_COLOR"},
         {{"--size", "1920", "-o", out}, 2, "bad --size '1920'"},
@@ -359,6 +371,50 @@ TEST(Command, HelpSaysWhatEachFileTypeHolds) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
+TEST(Command, HelpHasOneLayoutForEveryOption) {
+    const RunResult r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    // Each option's line: names and value, then the description from one
+    // column on, after a blank
+    std::istringstream in(r.out);
+    std::size_t column = 0;
+    int options = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        ++options;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        const std::size_t description = line.find_first_not_of(' ', gap);
+        if (column == 0)
+            column = description;
+        EXPECT_EQ(description, column) << line;
+        EXPECT_EQ(line.find("Excludes"), std::string::npos) << line;
+    }
+    EXPECT_EQ(options, 19);
+    EXPECT_NE(r.out.find("(not with --path)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(not with --svg)"), std::string::npos) << r.out;
+}
+
+// A material set as a parameter is picked as --material picks it: its
+// presets apply, at whatever frame it is given.
+TEST(Command, ASetMaterialIsPickedAsMaterialPicksIt) {
+    const auto digestOf = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--size", "160x90", "--digest", "-q"});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    const std::string duct = digestOf({"--material", "duct"});
+    EXPECT_NE(duct, digestOf({}));
+    EXPECT_EQ(digestOf({"--set", "material=3"}), duct);
+    EXPECT_EQ(digestOf({"--set", "Material=Duct / Gaffer@4"}), duct);
+    EXPECT_EQ(digestOf({"--material", "duct", "--set", "material=3"}), duct);
+    // Keys over the preset, as with --material
+    EXPECT_EQ(digestOf({"--set", "material=3", "--set", "carrier_roughness=5"}),
+              digestOf({"--material", "duct", "--set", "carrier_roughness=5"}));
+}
+
 // Two large arcs that go out and back, each flattened to the depth limit.
 const std::string kWideArcs = " A 1e12 1e12 0 1 1 61 18 A 1e12 1e12 0 1 1 60 18";
 
@@ -400,6 +456,10 @@ TEST(Command, SaysWhatBecameOfThePath) {
     std::ofstream(dir.file("part.svg"))
         << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='36'>"
            "<g transform='skew(3)'><path id='p' d='M 5 5 L 50 30 L 9'/></g></svg>";
+    // An icon's dot, at the default width
+    std::ofstream(dir.file("dot.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'>"
+           "<path d='M17 14h.01'/></svg>";
     const std::string summary = "gluvane-render: 1 frame, 64x36, 8-bit, ";
     const struct {
         std::vector<std::string> args;
@@ -424,10 +484,17 @@ TEST(Command, SaysWhatBecameOfThePath) {
          {"gluvane-render: warning: frame 0 is blank: the path has no segment to draw"}},
         {{"--path", "M 5000 5000 L 6000 6000", "--frames", "0-2", "-o", dir.file("b#.png"), "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path (x 5000..6000, y 5000..6000) lies "
-          "outside the 64x36 frame"}},
+          "outside the 64x36 frame",
+          "gluvane-render: warning: 2 more frames up to frame 2 are blank: the path lies outside "
+          "the 64x36 frame"}},
         {{"--path", "M 0 30 L 10 36", "--region", "40,0,24,10", "--set", "width=1", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path (x 0..10, y 30..36) lies outside "
           "the region 40,0,24,10"}},
+        // Placed as the effect places it: at a downsample, still named in
+        // layer pixels
+        {{"--path", "M 100 10 L 140 30", "--scale", "1/2", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path (x 100..140, y 10..30) lies "
+          "outside the 64x36 frame"}},
         // Numbers of any size read right
         {{"--path", "M -1e30 0 L -1e30 10", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path (x -1e+30..-1e+30, y 0..10) lies "
@@ -450,6 +517,52 @@ TEST(Command, SaysWhatBecameOfThePath) {
           "hold_frames=3", "--frames", "2", "-q"},
          {"gluvane-render: warning: frame 2 is blank: the path (x 5000..6000, y 5000..6000) lies "
           "outside the 64x36 frame"}},
+        // Blank for the parameters: torn ends that meet, of a short path, a
+        // dot, or the visible part of a path
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path is 7 output pixels long, too short "
+          "for its torn ends: they cut its whole tape away"}},
+        {{"--svg", dir.file("dot.svg"), "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path is 0.01 output pixels long, too "
+          "short for its torn ends: they cut its whole tape away"}},
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "peel_start=10", "--set",
+          "peel_end=90", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the visible part of the path, from Peel "
+          "Start 10 % to Peel End 90 %, is 5.6 output pixels long, too short for its torn ends: "
+          "they cut its whole tape away"}},
+        // Pieces shortened away, and a snapped peel with no whole piece
+        {{"--path", "M 2 18 L 62 18", "--set", "width=8", "--set", "split=3", "--set",
+          "piece_count=3", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the path's pieces are too short for their "
+          "Piece Spacing and torn ends, which leave nothing of them"}},
+        {{"--path", "M 2 18 L 62 18",      "--set", "width=8",
+          "--set",  "carrier_roughness=0", "--set", "adhesive_roughness=0",
+          "--set",  "piece_spacing=0",     "--set", "split=3",
+          "--set",  "piece_count=2",       "--set", "peel_mode=2",
+          "--set",  "peel_start=40",       "--set", "peel_end=45",
+          "-q"},
+         {"gluvane-render: warning: frame 0 is blank: Peel Mode Snap To Pieces leaves no whole "
+          "piece in the visible range, from Peel Start 40 % to Peel End 45 %"}},
+        // Peeled away: the first frame named, the next counted
+        {{"--set", "peel_end=0@0", "--set", "peel_end=0@1", "--set", "peel_end=100@2", "--frames",
+          "0-2", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the tape is peeled away: Peel Start and Peel "
+          "End are both 0 %, so no part of the path is visible",
+          "gluvane-render: warning: frame 1 is blank too: the tape is peeled away"}},
+        // A long range: two lines, not one a frame
+        {{"--set", "peel_start=50", "--set", "peel_end=50", "--frames", "0-499", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the tape is peeled away: Peel Start and Peel "
+          "End are both 50 %, so no part of the path is visible",
+          "gluvane-render: warning: 499 more frames up to frame 499 are blank: the tape is peeled "
+          "away"}},
+        // The path's bounds meet the region, its tape does not
+        {{"--path", "M 0 0 L 64 36", "--set", "width=2", "--region", "50,0,14,8", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the tape lies outside the region 50,0,14,8, "
+          "which only the path's bounds meet"}},
+        // A cause not known: a closed outline around the frame
+        {{"--path", "M -100 -100 L 200 -100 L 200 200 L -100 200 Z", "--set", "width=4", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the effect drew no tape, for a cause this "
+          "command cannot tell"}},
         // Outside, but its tape reaches in: no word
         {{"--path", "M -20 -60 L 80 -60", "--set", "width=200"}, {summary}},
         // Control characters in a message are escaped

@@ -113,7 +113,8 @@ TEST(Memory, FramesThatTheMachineCannotHoldAreRefusedBeforeRendering) {
         run({"--artwork", dir.file("art.png"), "--digest"}, exactly(kMemoryHeadroom));
     EXPECT_EQ(artwork.code, 1);
     EXPECT_EQ(artwork.err, "gluvane-render: the artwork layer " + dir.file("art.png") +
-                               " as a float world needs 32.0 kB, and this machine has 134.2 MB "
+                               " as a float world needs 134.3 MB: 32.0 kB for itself and 134.2 "
+                               "MB kept free for the rest of the run; this machine has 134.2 MB "
                                "available\n");
     // With it, the frame counts the artwork's world at the downsample
     const Plan withArt = planJob(parseOptions(
@@ -159,7 +160,8 @@ TEST(Memory, RunningOutEndsTheCommandWithOneLine) {
             EXPECT_EQ(r.err, c.line);
         else
             EXPECT_EQ(r.err.rfind("gluvane-render: a 30000x30000 8-bit frame (the host's input "
-                                  "and output worlds) needs 7.2 GB, and this machine has ",
+                                  "and output worlds) needs 7.3 GB: 7.2 GB for itself and "
+                                  "134.2 MB kept free for the rest of the run; this machine has ",
                                   0),
                       0u)
                 << r.err;

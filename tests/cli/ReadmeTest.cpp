@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -75,7 +76,15 @@ TEST(Readme, RenderCommandsWorkFromTheRepository) {
         args.insert(args.end(), {"--scale", "1/8", "-q", "--plugin", GLUVANE_PLUGIN_PATH});
         std::ostringstream out, err;
         ASSERT_EQ(runCommand(args, out, err, false), 0) << err.str();
-        EXPECT_EQ(err.str(), "");
+        // Nothing but the peel example's first frame, where nothing is
+        // visible yet
+        const bool peeledAtFirst =
+            std::find(args.begin(), args.end(), "peel_end=0@0") != args.end();
+        EXPECT_EQ(err.str(), peeledAtFirst
+                                 ? "gluvane-render: warning: frame 0 is blank: the tape is "
+                                   "peeled away: Peel Start and Peel End are both 0 %, so "
+                                   "no part of the path is visible\n"
+                                 : "");
 
         // A file, and the last frame shows tape
         const std::vector<std::string> files = dir.files();

@@ -289,13 +289,38 @@ TEST(PolylinePath, PlacesWobblesAndFlattensEachSegment) {
         return Vec2{(x + 100 + w.x) * 0.5, (y + 50 + w.y) * 0.25};
     };
     std::vector<Vec2> expected{placed(0, -40, 10)};
+    std::vector<Vec2> controls(4, expected[0]);
     for (int32_t i = 1; i <= 3; ++i) {
         const PathVertex& a = vertices[size_t(i - 1)];
         const PathVertex& b = vertices[size_t(i) % 3];
-        flattenCubic(placed(i - 1, a.x, a.y), placed(i - 1, a.x + a.outX, a.y + a.outY),
-                     placed(i, b.x + b.inX, b.y + b.inY), placed(i, b.x, b.y), kFlattenTolerance,
-                     expected);
+        const Vec2 p[4] = {placed(i - 1, a.x, a.y), placed(i - 1, a.x + a.outX, a.y + a.outY),
+                           placed(i, b.x + b.inX, b.y + b.inY), placed(i, b.x, b.y)};
+        controls.insert(controls.end(), p, p + 4);
+        flattenCubic(p[0], p[1], p[2], p[3], kFlattenTolerance, expected);
     }
+    // The control points as placed, vertex 0 first, then each segment's;
+    // a visit that returns false ends the walk
+    std::vector<Vec2> visited;
+    int32_t last = -1;
+    ASSERT_EQ(placePath(3, pl, readerOf(vertices),
+                        [&](int32_t segment, const Vec2(&p)[4]) {
+                            EXPECT_EQ(segment, last + 1);
+                            last = segment;
+                            visited.insert(visited.end(), p, p + 4);
+                            return true;
+                        }),
+              PathFlattening::Usable);
+    ASSERT_EQ(visited.size(), controls.size());
+    for (size_t j = 0; j < visited.size(); ++j)
+        expectVec(visited[j], controls[j], 1e-12);
+    int32_t visits = 0;
+    EXPECT_EQ(placePath(3, pl, readerOf(vertices),
+                        [&](int32_t segment, const Vec2(&)[4]) {
+                            ++visits;
+                            return segment < 1;
+                        }),
+              PathFlattening::Usable);
+    EXPECT_EQ(visits, 2);
     std::vector<Vec2> out;
     ASSERT_EQ(flattenPath(3, pl, readerOf(vertices), out), PathFlattening::Usable);
     ASSERT_EQ(out.size(), expected.size());

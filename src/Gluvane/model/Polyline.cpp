@@ -160,11 +160,10 @@ Vec2 place(const PathPlacement& pl, double x, double y, const Vec2& wobble) {
 
 }  // namespace
 
-PathFlattening flattenPath(int32_t segments, const PathPlacement& pl, const PathVertexReader& read,
-                           std::vector<Vec2>& out) {
+PathFlattening placePath(int32_t segments, const PathPlacement& pl, const PathVertexReader& read,
+                         const PlacedPointsVisitor& visit) {
     if (segments <= 0)
         return PathFlattening::TooFewPoints;
-    out.reserve(static_cast<std::size_t>(std::min(kPointsPerSegment * segments, kMaxReserve)));
     const auto wobbleOf = [&pl](int32_t i) {
         return wobbleOffset(i, pl.seconds, pl.wobbleRate, pl.wobbleAmp, pl.seed);
     };
@@ -178,7 +177,8 @@ PathFlattening flattenPath(int32_t segments, const PathPlacement& pl, const Path
     const Vec2 first = place(pl, prev.x, prev.y, wPrev);
     if (!isFinite(first))
         return PathFlattening::NotFinite;
-    out.push_back(first);
+    if (!visit(0, {first, first, first, first}))
+        return PathFlattening::Usable;
 
     for (int32_t i = 1; i <= segments; ++i) {
         PathVertex cur;
@@ -193,12 +193,34 @@ PathFlattening flattenPath(int32_t segments, const PathPlacement& pl, const Path
         const Vec2 p3 = place(pl, cur.x, cur.y, wCur);
         if (!isFinite(c1) || !isFinite(c2) || !isFinite(p3))
             return PathFlattening::NotFinite;
-        flattenCubic(p0, c1, c2, p3, kFlattenTolerance, out);
-        if (out.size() > kMaxPathPoints)
-            return PathFlattening::TooManyPoints;
+        if (!visit(i, {p0, c1, c2, p3}))
+            return PathFlattening::Usable;
         prev = cur;
         wPrev = wCur;
     }
+    return PathFlattening::Usable;
+}
+
+PathFlattening flattenPath(int32_t segments, const PathPlacement& pl, const PathVertexReader& read,
+                           std::vector<Vec2>& out) {
+    if (segments <= 0)
+        return PathFlattening::TooFewPoints;
+    out.reserve(static_cast<std::size_t>(std::min(kPointsPerSegment * segments, kMaxReserve)));
+    bool tooMany = false;
+    const PathFlattening placed =
+        placePath(segments, pl, read, [&](int32_t segment, const Vec2(&p)[4]) {
+            if (segment == 0) {
+                out.push_back(p[0]);
+                return true;
+            }
+            flattenCubic(p[0], p[1], p[2], p[3], kFlattenTolerance, out);
+            tooMany = out.size() > kMaxPathPoints;
+            return !tooMany;
+        });
+    if (placed != PathFlattening::Usable)
+        return placed;
+    if (tooMany)
+        return PathFlattening::TooManyPoints;
     return out.size() >= 2 ? PathFlattening::Usable : PathFlattening::TooFewPoints;
 }
 

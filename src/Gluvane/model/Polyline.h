@@ -137,10 +137,21 @@ enum class PathFlattening {
 using PathVertexReader = std::function<bool(int32_t index, PathVertex& vertex)>;
 
 // Places the path's vertices 0 .. segments (vertex `segments` closes a
-// closed path, read as the reader gives it) and appends to `out`, which
-// starts empty, the first point and the flattening of each segment in
-// turn; a path of no segment gives no point. It stops at the first vertex that cannot be read or is
-// not finite, and as soon as the list holds more than kMaxPathPoints.
+// closed path, read as the reader gives it) in output pixels, as the effect
+// places them: calls visit(0, p) with vertex 0's position in all four
+// points, then visit(i, p) with segment i's control points (start, its
+// handle, the end's handle, end) for i = 1 .. segments. It stops at the
+// first vertex that cannot be read or is not finite, and where a visit
+// returns false (Usable then); a path of no segment gives TooFewPoints.
+using PlacedPointsVisitor = std::function<bool(int32_t segment, const Vec2 (&points)[4])>;
+[[nodiscard]] PathFlattening placePath(int32_t segments, const PathPlacement& placement,
+                                       const PathVertexReader& read,
+                                       const PlacedPointsVisitor& visit);
+
+// Places the path as placePath does and appends to `out`, which starts
+// empty, the first point and the flattening of each segment in turn; a path
+// of no segment gives no point. It stops where placePath stops, and as soon
+// as the list holds more than kMaxPathPoints.
 [[nodiscard]] PathFlattening flattenPath(int32_t segments, const PathPlacement& placement,
                                          const PathVertexReader& read, std::vector<Vec2>& out);
 
