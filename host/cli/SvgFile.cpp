@@ -876,11 +876,14 @@ private:
                  std::to_string(kMaxInstancedElements) + " elements");
         Frame* parent = stack_.empty() ? nullptr : &stack_.back();
         const bool instanceRoot = parent && parent->use;
-        const Own& own = ownOf(i);
-        const double fontSize = fontSizeOf(own, parent ? parent->fontSize : kInitialFontSize);
         Skip skip = parent ? parent->childSkip : Skip{};
-        if (!skip)
-            skip = ownSkip(i, own, parent, fontSize);
+        double fontSize = parent ? parent->fontSize : kInitialFontSize;
+        const Own* own = nullptr;  // read where no ancestor's skip decides
+        if (!skip) {
+            own = &ownOf(i);
+            fontSize = fontSizeOf(*own, fontSize);
+            skip = ownSkip(i, *own, parent, fontSize);
+        }
         const Element& e = doc_[i];
         if (isDrawing(e.kind) || i == target_)
             drawing(i, skip);
@@ -894,7 +897,7 @@ private:
             return;
         }
         if (e.kind == Kind::Use) {
-            const std::uint32_t r = referenced(own);
+            const std::uint32_t r = referenced(*own);
             if (r == kNoElement)
                 return;
             Frame f{i, r, doc_[r].end, {}, fontSize};
@@ -1032,8 +1035,7 @@ private:
         }
     };
 
-    // What an element says of where its content goes: read once, however
-    // often the way down to the drawing passes it.
+    // What an element says of where its content goes.
     struct Step {
         Affine2 transform;  // the identity where it does not parse
         bool badTransform = false;
@@ -1045,11 +1047,13 @@ private:
         svg::AspectRatio aspect;
     };
 
-    const Step& stepOf(std::uint32_t i) {
-        const auto [at, added] = steps_.try_emplace(i);
-        Step& s = at->second;
-        if (!added)
-            return s;
+    // An element's Step, kept from its second time on: the way down to a
+    // drawing can pass an element many times (once below each <use> of one
+    // of its ancestors), and most elements once.
+    Step stepOf(std::uint32_t i) {
+        if (const auto kept = steps_.find(i); kept != steps_.end())
+            return kept->second;
+        Step s;
         const Element& e = doc_[i];
         const pugi::xml_node& n = e.node;
         // A <symbol>'s transform is not its content's
@@ -1069,18 +1073,20 @@ private:
                    s.box.height > 0;
         if (s.hasBox)
             (void)svg::parseAspectRatio(n.attribute("preserveAspectRatio").value(), s.aspect);
+        if (placed_.empty())
+            placed_.assign(doc_.elements().size(), 0);
+        if (std::exchange(placed_[i], 1))
+            steps_.emplace(i, s);
         return s;
     }
 
-    double fontSizeOf(std::uint32_t i, double inherited) {
-        const Step& s = stepOf(i);
+    static double fontSizeOf(const Step& s, double inherited) {
         return s.fontGiven ? s.font.of(inherited) : inherited;
     }
 
     // The element's own transform; one that does not parse is ignored, as
     // SVG ignores it, with a warning.
-    Affine2 transformOf(std::uint32_t i) {
-        const Step& s = stepOf(i);
+    Affine2 transformOf(std::uint32_t i, const Step& s) {
         if (s.badTransform && badTransforms_++ == 0)
             firstBadTransform_ = doc_.whereIs(i) + ": transform '" +
                                  svg::excerpt(doc_[i].node.attribute("transform").value(), 0) +
@@ -1105,8 +1111,8 @@ private:
     // size of the viewport around the drawing (for its percentages) in
     // view_, and its font size.
     void place(const std::vector<Link>& chain, const LayerSize& size, SvgPath& out) {
-        const Step& root = stepOf(0);
-        const double rootFont = fontSizeOf(0, kInitialFontSize);
+        const Step root = stepOf(0);
+        const double rootFont = fontSizeOf(root, kInitialFontSize);
         double width = size.width, height = size.height;
         if (!size.given) {
             // An absolute length: not a percentage of a viewport not known
@@ -1134,13 +1140,14 @@ private:
         Affine2 m;
         double viewW = width, viewH = height;
         double font = kInitialFontSize, useFont = font;
+        Step s, use;
         for (std::size_t k = 0; k < chain.size(); ++k) {
             const std::uint32_t i = chain[k].element;
             const Element& e = doc_[i];
-            const Step& s = stepOf(i);
-            const double inherited = font;
-            font = fontSizeOf(i, inherited);
-            m = m * transformOf(i);
+            use = s;
+            s = i == 0 ? root : stepOf(i);
+            font = fontSizeOf(s, font);
+            m = m * transformOf(i, s);
             if (e.kind == Kind::Use) {
                 m = m * Affine2{1, 0, 0, 1, s.x.px(viewW, font, 0), s.y.px(viewH, font, 0)};
             } else if (e.kind == Kind::Svg || (e.kind == Kind::Symbol && chain[k].viaUse)) {
@@ -1148,14 +1155,13 @@ private:
                 if (k > 0) {
                     // A <use>'s width and height stand for those of the
                     // <svg> or <symbol> it draws
-                    const Step* use = chain[k].viaUse ? &stepOf(chain[k - 1].element) : nullptr;
                     x = s.x.px(viewW, font, 0);
                     y = s.y.px(viewH, font, 0);
                     w = s.width.px(viewW, font, viewW);
                     h = s.height.px(viewH, font, viewH);
-                    if (use) {
-                        w = use->width.px(viewW, useFont, w);
-                        h = use->height.px(viewH, useFont, h);
+                    if (chain[k].viaUse) {
+                        w = use.width.px(viewW, useFont, w);
+                        h = use.height.px(viewH, useFont, h);
                     }
                 }
                 m = m * viewportOf(s, x, y, w, h, viewW, viewH);
@@ -1230,6 +1236,7 @@ private:
     std::string firstBadTransform_;
     double viewW_ = 0, viewH_ = 0;
     double font_ = kInitialFontSize;
+    std::vector<char> placed_;  // by element: its Step read once
     std::unordered_map<std::uint32_t, Step> steps_;
 };
 
