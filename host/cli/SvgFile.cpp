@@ -638,6 +638,14 @@ bool hasGeometry(const Element& e, double fontSize) {
     }
 }
 
+// Does the transform map the plane onto a line or a point?
+bool flattens(const Affine2& t) {
+    // Scaled to its largest entry, so that the determinant neither
+    // overflows nor underflows where it is not 0
+    const double s = std::max({std::abs(t.a), std::abs(t.b), std::abs(t.c), std::abs(t.d)});
+    return s == 0 || (t.a / s) * (t.d / s) == (t.b / s) * (t.c / s);
+}
+
 // An element on the way from the root down to a drawing.
 struct Link {
     std::uint32_t element;
@@ -786,14 +794,6 @@ private:
         if (e.kind == Kind::Use)
             o.referenced = referredTo(i);
         return o;
-    }
-
-    // Does the transform map the plane onto a line or a point?
-    static bool flattens(const Affine2& t) {
-        // Scaled to its largest entry, so that the determinant neither
-        // overflows nor underflows where it is not 0
-        const double s = std::max({std::abs(t.a), std::abs(t.b), std::abs(t.c), std::abs(t.d)});
-        return s == 0 || (t.a / s) * (t.d / s) == (t.b / s) * (t.c / s);
     }
 
     // The font size of an element whose parent's is `inherited`.
@@ -1004,6 +1004,10 @@ public:
         out.element = doc_.describe(target);
         out.where = doc_.whereIs(target);
         place(chain, size, out);
+        if (flattens(out.toLayer))
+            fail(out.where +
+                 " is flattened to a line or a point by its transforms, and SVG "
+                 "draws nothing of it");
         if (doc_[target].kind != Kind::Path) {
             out.data = shapeData(target, out);
             return out;

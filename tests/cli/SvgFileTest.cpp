@@ -778,6 +778,16 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {kOpen + "><g transform='scale(.4 0)'><path d='M 0 0 L 1 1'/></g></svg>", "",
          "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
          "<g> that has a transform that flattens it to a line or a point)"},
+        // ... also where its id asks for it, or where transforms that are
+        // not singular make one that is
+        {kOpen + "><g transform='scale(0 1)'><path id='a' d='M 0 0 L 1 1'/></g></svg>", "a",
+         "t.svg, <path id=\"a\"> is flattened to a line or a point by its transforms, and SVG "
+         "draws nothing of it"},
+        {kOpen + "><g transform='scale(1e-200)'><path transform='scale(1e-200)' d='M 0 0 L 1 1'/>"
+                 "</g></svg>",
+         "",
+         "t.svg, the 1st <path> is flattened to a line or a point by its transforms, and SVG "
+         "draws nothing of it"},
         {kOpen + "/>", "", "SVG file t.svg has no rendered <path> or basic shape"},
         {kOpen + "><path d='M 0 0'", "", "cannot read SVG file t.svg: "},
         {"<html/>", "", "t.svg is not an SVG file: its root element is <html>"},
