@@ -790,7 +790,10 @@ private:
             return Why::None;
         };
         o.sized = why(kInitialFontSize);
-        o.fontless = why(0);
+        // Path data and points are read once: they take no font size
+        const bool lengths =
+            e.kind != Kind::Path && e.kind != Kind::Polyline && e.kind != Kind::Polygon;
+        o.fontless = lengths ? why(0) : o.sized;
         if (e.kind == Kind::Use)
             o.referenced = referredTo(i);
         return o;

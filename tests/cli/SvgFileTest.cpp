@@ -578,6 +578,15 @@ TEST(SvgFile, UseCyclesAndRunawayReferences) {
     doubling += "</defs><use href='#g30'/><path d='M 1 1 L 2 2'/></svg>";
     EXPECT_EQ(refusal(doubling),
               "SVG file t.svg: its <use> elements bring in more than 1000000 elements");
+    // ... and below the bound, 2^17 copies of a group with a long style,
+    // each read as the first: the path after them is taken
+    std::string heavy = kOpen + "><defs><g id='g0' style='" + repeated("fill:red;", 20000) +
+                        "display:inline'><rect width='1em' height='1' font-size='0'/></g>";
+    for (int k = 1; k <= 17; ++k)
+        heavy += "<g id='g" + std::to_string(k) + "'><use href='#g" + std::to_string(k - 1) +
+                 "'/><use href='#g" + std::to_string(k - 1) + "'/></g>";
+    heavy += "</defs><use href='#g17'/><path d='M 1 1 L 2 2'/></svg>";
+    EXPECT_EQ(readSvgText(heavy, "t.svg", "", {}).data, "M 1 1 L 2 2");
 
     // 200,000 nested groups, and a chain of 100,000 <use> elements, each
     // one step to the right
