@@ -97,8 +97,8 @@ struct FontSize {
 
 // A font-size value: a length that is not negative, an absolute-size
 // keyword (xx-small to xxx-large, medium 16 px), larger or smaller (by 1.2),
-// inherit or initial. A number without unit counts only where `bareNumbers`
-// allows it. False (and `out` unchanged) when it is none of these.
+// inherit or initial. A number without unit other than 0 counts only where
+// `bareNumbers` allows it. False (and `out` unchanged) when it is none of these.
 [[nodiscard]] bool parseFontSize(const std::string& text, FontSize& out, bool bareNumbers = true);
 
 // A list of numbers separated by whitespace or a comma, as `points` holds:
