@@ -1007,6 +1007,9 @@ public:
         out.element = doc_.describe(target);
         out.where = doc_.whereIs(target);
         place(chain, size, out);
+        // A shape of em lengths that a font size of 0 in scope empties
+        if (font_ == 0 && !hasGeometry(doc_[target], font_))
+            fail(out.where + " " + scene.reason({Why::NoGeometry, target}, target));
         if (flattens(out.toLayer))
             fail(out.where +
                  " is flattened to a line or a point by its transforms, and SVG "

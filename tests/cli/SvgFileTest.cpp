@@ -806,6 +806,8 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {kOpen + "><path id='a'/></svg>", "a", "t.svg, <path id=\"a\"> has no path data"},
         {kOpen + "><rect id='a' width='5'/></svg>", "a",
          "t.svg, <rect id=\"a\"> has no width or height"},
+        {kOpen + "><g font-size='0'><rect id='a' width='1em' height='5'/></g></svg>", "a",
+         "t.svg, <rect id=\"a\"> has no width or height"},
         // Not well-formed, where the parser lets it through
         {kOpen + "><path d='M 0 0 L 1 1' d='M 2 2'/></svg>", "",
          "cannot read SVG file t.svg: a second attribute 'd' on one element at character 63"},
