@@ -32,7 +32,9 @@ namespace {
 constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 
 // The elements that <use> may bring in, all instances together: far above
-// what drawings instance, a bound on files whose references multiply.
+// what drawings instance, a bound on files whose references multiply. An
+// element's own attributes are read once however often it is brought in, so
+// each costs the same small work, whatever its attributes hold.
 constexpr std::size_t kMaxInstancedElements = 1000000;
 
 [[noreturn]] void fail(const std::string& message) {
