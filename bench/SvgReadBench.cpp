@@ -104,4 +104,22 @@ std::string textReferences(std::int64_t n) {
 GLUVANE_SVG_BENCH(emptyEntities);
 GLUVANE_SVG_BENCH(textReferences);
 
+// A group whose style holds about N bytes, brought in about N times by a
+// chain of groups that each draw the one before twice, then the path: the
+// style is read once, however often the group is drawn.
+std::string useInstancing(std::int64_t n) {
+    int levels = 0;
+    while ((std::int64_t(8) << levels) <= n)
+        ++levels;
+    std::string text = kOpen + "<defs><g id='g0' style='" + repeated("fill:red;", n / 9) + "'/>";
+    for (int k = 1; k <= levels; ++k) {
+        const std::string before = "<use href='#g" + std::to_string(k - 1) + "'/>";
+        text += "<g id='g" + std::to_string(k) + "'>" + before + before + "</g>";
+    }
+    return text + "</defs><use href='#g" + std::to_string(levels) +
+           "'/><path d='M 0 0 L 9 9'/></svg>";
+}
+
+GLUVANE_SVG_BENCH(useInstancing);
+
 }  // namespace

@@ -32,7 +32,9 @@ namespace {
 constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 
 // The elements that <use> may bring in, all instances together: far above
-// what drawings instance, a bound on files whose references multiply.
+// what drawings instance, a bound on files whose references multiply. An
+// element's own attributes are read once however often it is brought in, so
+// each costs the same small work, whatever its attributes hold.
 constexpr std::size_t kMaxInstancedElements = 1000000;
 
 [[noreturn]] void fail(const std::string& message) {
@@ -168,30 +170,84 @@ std::string ordinal(std::size_t n) {
     return std::to_string(n) + suffix;
 }
 
-// display:none as an attribute or in the style attribute.
-bool displayNone(const pugi::xml_node& node) {
-    auto isNone = [](std::string v) {
-        v.erase(0, v.find_first_not_of(" \t\r\n\f"));
+// The font size where no element gives one, in px.
+constexpr double kInitialFontSize = 16;
+
+std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && svg::isSpace(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && svg::isSpace(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+// What an element's attributes and style attribute say of display and
+// font-size.
+struct Presentation {
+    bool displayNone = false;  // display:none anywhere
+    bool fontGiven = false;
+    svg::FontSize font;
+};
+
+Presentation presentationOf(const pugi::xml_node& node) {
+    Presentation p;
+    const auto isNone = [](std::string_view v) {
+        while (!v.empty() && svg::isSpace(v.front()))
+            v.remove_prefix(1);
         return v.compare(0, 4, "none") == 0 &&
                (v.size() == 4 || svg::isSpace(v[4]) || v[4] == '!' || v[4] == ';');
     };
-    if (isNone(node.attribute("display").value()))
-        return true;
-    const std::string style = node.attribute("style").value();
-    std::size_t i = 0;
-    while (i < style.size()) {
-        const std::size_t end = std::min(style.find(';', i), style.size());
-        const std::size_t colon = style.find(':', i);
-        if (colon < end) {
-            std::string property = style.substr(i, colon - i);
-            property.erase(0, property.find_first_not_of(" \t\r\n\f"));
-            property.erase(property.find_last_not_of(" \t\r\n\f") + 1);
-            if (property == "display" && isNone(style.substr(colon + 1, end - colon - 1)))
-                return true;
+    p.displayNone = isNone(node.attribute("display").value());
+    if (const pugi::xml_attribute a = node.attribute("font-size"))
+        p.fontGiven = svg::parseFontSize(a.value(), p.font);
+
+    // Declarations of font-size and of the font shorthand: the last valid
+    // one counts, unless an earlier one is !important
+    bool important = false;
+    const auto fontSize = [&](std::string_view value, bool shorthand) {
+        const std::size_t bang = value.find('!');
+        const bool mark = bang != std::string_view::npos;
+        if (mark && trimmed(value.substr(bang + 1)) != "important")
+            return;
+        if (important && !mark)
+            return;
+        value = value.substr(0, bang);
+        // The shorthand's size is its first word that is one (with a line
+        // height after a slash), where a bare number is a weight
+        for (std::size_t w = 0; w < value.size();) {
+            while (w < value.size() && svg::isSpace(value[w]))
+                ++w;
+            std::size_t end = w;
+            while (end < value.size() && (!shorthand || !svg::isSpace(value[end])))
+                ++end;
+            const std::string_view word = value.substr(w, end - w);
+            svg::FontSize f;
+            if (svg::parseFontSize(std::string(shorthand ? word.substr(0, word.find('/')) : word),
+                                   f, !shorthand)) {
+                p.font = f;
+                p.fontGiven = true;
+                important = mark;
+                return;
+            }
+            w = end;
         }
+    };
+    const std::string_view style = node.attribute("style").value();
+    for (std::size_t i = 0; i < style.size();) {
+        const std::size_t end = std::min(style.find(';', i), style.size());
+        const std::string_view declaration = style.substr(i, end - i);
+        const std::size_t colon = declaration.find(':');
         i = end + 1;
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view property = trimmed(declaration.substr(0, colon));
+        const std::string_view value = declaration.substr(colon + 1);
+        if (property == "display" && isNone(value))
+            p.displayNone = true;
+        else if (property == "font-size" || property == "font")
+            fontSize(value, property == "font");
     }
-    return false;
+    return p;
 }
 
 // The words of a list attribute: separated by whitespace or commas.
@@ -495,6 +551,7 @@ enum class Why : std::uint8_t {
     NotChosen,   // its <switch> renders another child
     Inside,      // inside an element whose children are not rendered
     NoViewport,  // an <svg> of no width or height, or a viewBox of no area
+    Flattened,   // a transform that maps the plane onto a line or a point
     NoGeometry,  // a path without data, a shape without size or points
 };
 
@@ -512,25 +569,36 @@ bool emptyViewBox(const pugi::xml_node& node) {
            box.height >= 0 && (box.width == 0 || box.height == 0);
 }
 
-// The length attribute `name` in px: a percentage of `whole`, else
-// `fallback` when it is missing or invalid.
-double lengthOf(const pugi::xml_node& node, const char* name, double whole, double fallback) {
+// The length attribute `name` in px: a percentage of `whole`, em of
+// `fontSize`; `fallback` when it is missing, invalid or beyond a double.
+double lengthOf(const pugi::xml_node& node, const char* name, double whole, double fallback,
+                double fontSize) {
     svg::Length length;
     if (!svg::parseLength(node.attribute(name).value(), length))
         return fallback;
-    return length.percent ? length.value / 100.0 * whole : length.value;
+    const double px = length.px(whole, fontSize);
+    return std::isfinite(px) ? px : fallback;
+}
+
+// A length of `sign` (1 positive, 0 zero, -1 not negative) at this font
+// size, given and valid.
+bool lengthIs(const pugi::xml_node& node, const char* name, int sign, double fontSize) {
+    svg::Length length;
+    if (!svg::parseLength(node.attribute(name).value(), length) ||
+        (length.em && !std::isfinite(length.value * fontSize)))
+        return false;
+    const double v = length.em ? length.value * fontSize : length.value;
+    return sign > 0 ? v > 0 : sign == 0 ? v == 0 : v >= 0;
 }
 
 // A length attribute that is given, valid and positive.
-bool positive(const pugi::xml_node& node, const char* name) {
-    svg::Length length;
-    return svg::parseLength(node.attribute(name).value(), length) && length.value > 0;
+bool positive(const pugi::xml_node& node, const char* name, double fontSize) {
+    return lengthIs(node, name, 1, fontSize);
 }
 
 // A radius attribute that is given and valid (a negative one is not).
-bool radiusGiven(const pugi::xml_node& node, const char* name) {
-    svg::Length length;
-    return svg::parseLength(node.attribute(name).value(), length) && length.value >= 0;
+bool radiusGiven(const pugi::xml_node& node, const char* name, double fontSize) {
+    return lengthIs(node, name, -1, fontSize);
 }
 
 // The pairs of a points attribute, up to where it goes wrong; `badAt` is
@@ -546,19 +614,22 @@ std::vector<double> pointsOf(const pugi::xml_node& node, std::size_t& badAt) {
     return xy;
 }
 
-// Does the path or shape draw something where it is rendered?
-bool hasGeometry(const Element& e) {
+// Does the path or shape draw something where it is rendered, at this
+// font size?
+bool hasGeometry(const Element& e, double fontSize) {
     const pugi::xml_node& n = e.node;
     switch (e.kind) {
         case Kind::Path:
             return !isBlankText(n.attribute("d").value());
         case Kind::Rect:
-            return positive(n, "width") && positive(n, "height");
+            return positive(n, "width", fontSize) && positive(n, "height", fontSize);
         case Kind::Circle:
-            return positive(n, "r");
+            return positive(n, "r", fontSize);
         case Kind::Ellipse:
-            return (positive(n, "rx") || (!radiusGiven(n, "rx") && positive(n, "ry"))) &&
-                   (positive(n, "ry") || (!radiusGiven(n, "ry") && positive(n, "rx")));
+            return (positive(n, "rx", fontSize) ||
+                    (!radiusGiven(n, "rx", fontSize) && positive(n, "ry", fontSize))) &&
+                   (positive(n, "ry", fontSize) ||
+                    (!radiusGiven(n, "ry", fontSize) && positive(n, "rx", fontSize)));
         case Kind::Polyline:
         case Kind::Polygon: {
             std::size_t badAt = 0;
@@ -567,6 +638,14 @@ bool hasGeometry(const Element& e) {
         default:
             return true;
     }
+}
+
+// Does the transform map the plane onto a line or a point?
+bool flattens(const Affine2& t) {
+    // Scaled to its largest entry, so that the determinant neither
+    // overflows nor underflows where it is not 0
+    const double s = std::max({std::abs(t.a), std::abs(t.b), std::abs(t.c), std::abs(t.d)});
+    return s == 0 || (t.a / s) * (t.d / s) == (t.b / s) * (t.c / s);
 }
 
 // An element on the way from the root down to a drawing.
@@ -604,6 +683,14 @@ public:
         return found_;
     }
 
+    // Does the root <svg> render nothing, being of no width or height or
+    // having a viewBox of no area?
+    bool rootRendersNothing() {
+        const Own& own = ownOf(0);
+        return (fontSizeOf(own, kInitialFontSize) > 0 ? own.sized : own.fontless) ==
+               Why::NoViewport;
+    }
+
     // Why the element is not rendered, as the end of a sentence about it.
     std::string reason(Skip s, std::uint32_t self) const {
         const Element& e = doc_[s.at];
@@ -618,10 +705,11 @@ public:
 private:
     struct Frame {
         std::uint32_t element;
-        std::uint32_t next, end;  // its children still to visit, subtree by subtree
-        Skip childSkip;           // what its children inherit
-        bool use = false;         // a <use>: its one child is the element it refers to
-        bool chose = false;       // a <switch> that has chosen the child it renders
+        std::uint32_t next, end;             // its children still to visit, subtree by subtree
+        Skip childSkip;                      // what its children inherit
+        double fontSize = kInitialFontSize;  // its own
+        bool use = false;                    // a <use>: its one child is the element it refers to
+        bool chose = false;                  // a <switch> that has chosen the child it renders
         std::uint32_t referenced = kNoElement;  // of a <use>
     };
 
@@ -639,6 +727,8 @@ private:
                 return "is not the child its <switch> renders";
             case Why::NoViewport:
                 return emptyViewBox(e.node) ? "has a viewBox of no area" : "has no width or height";
+            case Why::Flattened:
+                return "has a transform that flattens it to a line or a point";
             case Why::NoGeometry:
                 return e.kind == Kind::Path                                  ? "has no path data"
                        : e.kind == Kind::Polyline || e.kind == Kind::Polygon ? "has no points"
@@ -649,10 +739,76 @@ private:
         }
     }
 
-    // Why the element itself is not rendered, its ancestors aside.
-    Skip ownSkip(std::uint32_t i, Frame* parent) const {
+    // What an element itself says: read once, however often <use>
+    // elements bring it in.
+    struct Own {
+        std::uint32_t referenced = kNoElement;  // of a <use>: what it refers to
+        std::uint32_t font = kNoElement;        // in fonts_, where it gives a font size
+        Why sized = Why::None;                  // why it is not rendered, its font size above 0
+        Why fontless = Why::None;               // ... its font size 0
+        bool failsCondition = false;
+        bool known = false;
+    };
+
+    const Own& ownOf(std::uint32_t i) {
+        if (own_.empty())
+            own_.resize(doc_.elements().size());
+        Own& o = own_[i];
+        if (o.known)
+            return o;
+        o.known = true;
         const Element& e = doc_[i];
+        if (!e.svg)
+            return o;
         const pugi::xml_node& n = e.node;
+        o.failsCondition = failingCondition(n) != nullptr;
+        const Presentation p = presentationOf(n);
+        if (p.fontGiven) {
+            o.font = static_cast<std::uint32_t>(fonts_.size());
+            fonts_.push_back(p.font);
+        }
+        // display does not apply to a <symbol>, nor does its transform
+        const bool symbol = e.kind == Kind::Symbol;
+        Affine2 t;
+        const bool flat =
+            !symbol && svg::parseTransformList(n.attribute("transform").value(), t) && flattens(t);
+        const auto why = [&](double fontSize) {
+            if (p.displayNone && !symbol)
+                return Why::Display;
+            if (flat)
+                return Why::Flattened;
+            if (e.kind == Kind::Svg) {
+                // A root <svg> of width or height 0 renders nothing; a nested
+                // one of any size that is not positive
+                const auto noSide = [&](const char* side) {
+                    return i == 0 ? lengthIs(n, side, 0, fontSize)
+                                  : n.attribute(side) && !positive(n, side, fontSize);
+                };
+                if (emptyViewBox(n) || noSide("width") || noSide("height"))
+                    return Why::NoViewport;
+            }
+            if (isDrawing(e.kind) && !hasGeometry(e, fontSize))
+                return Why::NoGeometry;
+            return Why::None;
+        };
+        o.sized = why(kInitialFontSize);
+        // Path data and points are read once: they take no font size
+        const bool lengths =
+            e.kind != Kind::Path && e.kind != Kind::Polyline && e.kind != Kind::Polygon;
+        o.fontless = lengths ? why(0) : o.sized;
+        if (e.kind == Kind::Use)
+            o.referenced = referredTo(i);
+        return o;
+    }
+
+    // The font size of an element whose parent's is `inherited`.
+    double fontSizeOf(const Own& own, double inherited) const {
+        return own.font == kNoElement ? inherited : fonts_[own.font].of(inherited);
+    }
+
+    // Why the element itself is not rendered, its ancestors aside.
+    Skip ownSkip(std::uint32_t i, const Own& own, Frame* parent, double fontSize) const {
+        const Element& e = doc_[i];
         if (!e.svg)
             return {Why::Namespace, i};
         if (parent && doc_[parent->element].kind == Kind::Switch && !parent->use) {
@@ -660,24 +816,14 @@ private:
                 return {};  // not a choice: its children are not rendered anyway
             if (parent->chose)
                 return {Why::NotChosen, i};
-            if (failingCondition(n))
+            if (own.failsCondition)
                 return {Why::Condition, i};
             parent->chose = true;
-        } else if (failingCondition(n)) {
+        } else if (own.failsCondition) {
             return {Why::Condition, i};
         }
-        if (displayNone(n))
-            return {Why::Display, i};
-        if (e.kind == Kind::Svg) {
-            const auto noSide = [&](const char* side) {
-                return n.attribute(side) && i != 0 && !positive(n, side);
-            };
-            if (emptyViewBox(n) || noSide("width") || noSide("height"))
-                return {Why::NoViewport, i};
-        }
-        if (isDrawing(e.kind) && !hasGeometry(e))
-            return {Why::NoGeometry, i};
-        return {};
+        const Why why = fontSize > 0 ? own.sized : own.fontless;
+        return why == Why::None ? Skip{} : Skip{why, i};
     }
 
     // Do the element's children render where they stand?
@@ -686,27 +832,27 @@ private:
                (k == Kind::Symbol && instanced);
     }
 
-    // The element a <use> refers to, if it is rendered through it: in this
-    // file, and neither the <use> itself nor around it, nor being drawn
-    // through another <use> already.
-    std::uint32_t referenced(std::uint32_t use) {
+    // The element a <use> refers to, if it can be rendered through it: in
+    // this file, and neither the <use> itself nor around it.
+    std::uint32_t referredTo(std::uint32_t use) {
         const pugi::xml_node& n = doc_[use].node;
         pugi::xml_attribute href = n.attribute("href");
         if (!href)
             href = n.attribute("xlink:href");
-        std::string_view ref = href.value();
-        while (!ref.empty() && svg::isSpace(ref.front()))
-            ref.remove_prefix(1);
-        while (!ref.empty() && svg::isSpace(ref.back()))
-            ref.remove_suffix(1);
+        const std::string_view ref = trimmed(href.value());
         if (ref.size() < 2 || ref[0] != '#')
             return kNoElement;
         const std::uint32_t r = doc_.byId(ref.substr(1));
-        if (r == kNoElement || (r <= use && use < doc_[r].end))
+        return r == kNoElement || (r <= use && use < doc_[r].end) ? kNoElement : r;
+    }
+
+    // ... and not being drawn through another <use> already.
+    std::uint32_t referenced(const Own& own) {
+        if (own.referenced == kNoElement)
             return kNoElement;
         if (instancing_.empty())
             instancing_.assign(doc_.elements().size(), 0);
-        return instancing_[r] ? kNoElement : r;
+        return instancing_[own.referenced] ? kNoElement : own.referenced;
     }
 
     void walk() {
@@ -736,8 +882,13 @@ private:
         Frame* parent = stack_.empty() ? nullptr : &stack_.back();
         const bool instanceRoot = parent && parent->use;
         Skip skip = parent ? parent->childSkip : Skip{};
-        if (!skip)
-            skip = ownSkip(i, parent);
+        double fontSize = parent ? parent->fontSize : kInitialFontSize;
+        const Own* own = nullptr;  // read where no ancestor's skip decides
+        if (!skip) {
+            own = &ownOf(i);
+            fontSize = fontSizeOf(*own, fontSize);
+            skip = ownSkip(i, *own, parent, fontSize);
+        }
         const Element& e = doc_[i];
         if (isDrawing(e.kind) || i == target_)
             drawing(i, skip);
@@ -747,14 +898,14 @@ private:
             // Not rendered: looked into only for what the messages tell
             const bool looking = uses_ == 0 && (target_ != kNoElement || firstSkip_.empty());
             if (looking && e.end > i + 1)
-                stack_.push_back({i, i + 1, e.end, skip});
+                stack_.push_back({i, i + 1, e.end, skip, fontSize});
             return;
         }
         if (e.kind == Kind::Use) {
-            const std::uint32_t r = referenced(i);
+            const std::uint32_t r = referenced(*own);
             if (r == kNoElement)
                 return;
-            Frame f{i, r, doc_[r].end, {}};
+            Frame f{i, r, doc_[r].end, {}, fontSize};
             f.use = true;
             f.referenced = r;
             instancing_[r] = 1;
@@ -765,7 +916,7 @@ private:
         if (e.end > i + 1) {
             const Skip inside =
                 rendersChildren(e.kind, instanceRoot) ? Skip{} : Skip{Why::Inside, i};
-            stack_.push_back({i, i + 1, e.end, inside});
+            stack_.push_back({i, i + 1, e.end, inside, fontSize});
         }
     }
 
@@ -808,6 +959,8 @@ private:
     std::size_t uses_ = 0;            // <use> frames on the stack
     std::size_t instancedCount_ = 0;  // elements visited through a <use>
     std::vector<char> instancing_;    // by element: being drawn through a <use>
+    std::vector<Own> own_;            // by element, once visited
+    std::vector<svg::FontSize> fonts_;
     std::vector<Link> found_;
     std::vector<Link> instanced_;  // the target drawn through a <use>
     std::string firstSkip_, targetSkip_;
@@ -837,9 +990,12 @@ public:
                 fail("SVG file " + doc_.name() + " has no element with id '" + id + "'");
             if (!doc_[target].svg || !isDrawing(doc_[target].kind))
                 fail(doc_.whereIs(target) + " is not a <path> or basic shape");
-            if (!hasGeometry(doc_[target]))
+            if (!hasGeometry(doc_[target], kInitialFontSize))
                 fail(doc_.whereIs(target) + " " + scene.reason({Why::NoGeometry, target}, target));
             chain = scene.rendered(target, why);
+            if (chain.empty() && scene.rootRendersNothing())
+                fail("SVG file " + doc_.name() + " has no rendered <path> or basic shape (" +
+                     doc_.whereIs(target) + " " + why + ")");
             if (chain.empty()) {
                 out.warnings.push_back(doc_.whereIs(target) + " " +
                                        (why.empty() ? "is not rendered" : why) +
@@ -853,6 +1009,13 @@ public:
         out.element = doc_.describe(target);
         out.where = doc_.whereIs(target);
         place(chain, size, out);
+        // A shape of em lengths that a font size of 0 in scope empties
+        if (font_ == 0 && !hasGeometry(doc_[target], font_))
+            fail(out.where + " " + scene.reason({Why::NoGeometry, target}, target));
+        if (flattens(out.toLayer))
+            fail(out.where +
+                 " is flattened to a line or a point by its transforms, and SVG "
+                 "draws nothing of it");
         if (doc_[target].kind != Kind::Path) {
             out.data = shapeData(target, out);
             return out;
@@ -869,62 +1032,114 @@ public:
     }
 
 private:
+    // A length attribute as written, if it is given and valid.
+    struct Given {
+        svg::Length length;
+        bool given = false;
+
+        void read(const pugi::xml_node& node, const char* name) {
+            given = svg::parseLength(node.attribute(name).value(), length);
+        }
+        // In px; `fallback` where it is not given or beyond a double.
+        double px(double whole, double fontSize, double fallback) const {
+            const double v = given ? length.px(whole, fontSize) : fallback;
+            return std::isfinite(v) ? v : fallback;
+        }
+    };
+
+    // What an element says of where its content goes.
+    struct Step {
+        Affine2 transform;  // the identity where it does not parse
+        bool badTransform = false;
+        bool fontGiven = false;
+        svg::FontSize font;
+        Given x, y, width, height;
+        bool hasBox = false;  // a viewBox of positive size
+        svg::ViewBox box;
+        svg::AspectRatio aspect;
+    };
+
+    // An element's Step, kept from its second time on: the way down to a
+    // drawing can pass an element many times (once below each <use> of one
+    // of its ancestors), and most elements once.
+    Step stepOf(std::uint32_t i) {
+        if (const auto kept = steps_.find(i); kept != steps_.end())
+            return kept->second;
+        Step s;
+        const Element& e = doc_[i];
+        const pugi::xml_node& n = e.node;
+        // A <symbol>'s transform is not its content's
+        if (e.kind != Kind::Symbol && n.attribute("transform") &&
+            !svg::parseTransformList(n.attribute("transform").value(), s.transform)) {
+            s.transform = Affine2{};
+            s.badTransform = true;
+        }
+        const Presentation p = presentationOf(n);
+        s.fontGiven = p.fontGiven;
+        s.font = p.font;
+        s.x.read(n, "x");
+        s.y.read(n, "y");
+        s.width.read(n, "width");
+        s.height.read(n, "height");
+        s.hasBox = svg::parseViewBox(n.attribute("viewBox").value(), s.box) && s.box.width > 0 &&
+                   s.box.height > 0;
+        if (s.hasBox)
+            (void)svg::parseAspectRatio(n.attribute("preserveAspectRatio").value(), s.aspect);
+        if (placed_.empty())
+            placed_.assign(doc_.elements().size(), 0);
+        if (std::exchange(placed_[i], 1))
+            steps_.emplace(i, s);
+        return s;
+    }
+
+    static double fontSizeOf(const Step& s, double inherited) {
+        return s.fontGiven ? s.font.of(inherited) : inherited;
+    }
+
     // The element's own transform; one that does not parse is ignored, as
     // SVG ignores it, with a warning.
-    Affine2 transformOf(std::uint32_t i) {
-        Affine2 t;
-        const pugi::xml_attribute a = doc_[i].node.attribute("transform");
-        if (!a || svg::parseTransformList(a.value(), t))
-            return t;
-        if (badTransforms_++ == 0)
-            firstBadTransform_ =
-                doc_.whereIs(i) + ": transform '" + svg::excerpt(a.value(), 0) + "' does not parse";
-        return Affine2{};
+    Affine2 transformOf(std::uint32_t i, const Step& s) {
+        if (s.badTransform && badTransforms_++ == 0)
+            firstBadTransform_ = doc_.whereIs(i) + ": transform '" +
+                                 svg::excerpt(doc_[i].node.attribute("transform").value(), 0) +
+                                 "' does not parse";
+        return s.transform;
     }
 
     // The map of an <svg>'s or <symbol>'s viewBox into its viewport, or the
     // identity without a usable viewBox.
-    static Affine2 viewportOf(const pugi::xml_node& node, double x, double y, double width,
-                              double height, double& viewW, double& viewH) {
-        svg::ViewBox box;
+    static Affine2 viewportOf(const Step& s, double x, double y, double width, double height,
+                              double& viewW, double& viewH) {
         viewW = width;
         viewH = height;
-        if (!svg::parseViewBox(node.attribute("viewBox").value(), box) || box.width <= 0 ||
-            box.height <= 0)
+        if (!s.hasBox)
             return {1, 0, 0, 1, x, y};  // no viewBox, or an invalid one: ignored
-        viewW = box.width;
-        viewH = box.height;
-        svg::AspectRatio aspect;
-        (void)svg::parseAspectRatio(node.attribute("preserveAspectRatio").value(), aspect);
-        return svg::viewBoxTransform(box, aspect, x, y, width, height);
+        viewW = s.box.width;
+        viewH = s.box.height;
+        return svg::viewBoxTransform(s.box, s.aspect, x, y, width, height);
     }
 
     // The layer size, and the map of the drawing's user space into it; the
     // size of the viewport around the drawing (for its percentages) in
-    // view_.
+    // view_, and its font size.
     void place(const std::vector<Link>& chain, const LayerSize& size, SvgPath& out) {
-        const pugi::xml_node& root = doc_[0].node;
+        const Step root = stepOf(0);
+        const double rootFont = fontSizeOf(root, kInitialFontSize);
         double width = size.width, height = size.height;
         if (!size.given) {
-            svg::ViewBox box;
-            const bool hasBox = svg::parseViewBox(root.attribute("viewBox").value(), box) &&
-                                box.width > 0 && box.height > 0;
             // An absolute length: not a percentage of a viewport not known
-            const auto absolute = [&](const char* name) {
-                svg::Length length;
-                return svg::parseLength(root.attribute(name).value(), length) && !length.percent &&
-                               length.value > 0
-                           ? length.value
-                           : 0.0;
+            const auto absolute = [&](const Given& side) {
+                const double v = side.length.percent ? 0 : side.px(0, rootFont, 0);
+                return v > 0 ? v : 0.0;
             };
-            double w = absolute("width"), h = absolute("height");
-            if (w > 0 && h == 0 && hasBox) {
-                h = w * box.height / box.width;
-            } else if (h > 0 && w == 0 && hasBox) {
-                w = h * box.width / box.height;
-            } else if (w == 0 && h == 0 && hasBox) {
-                w = box.width;
-                h = box.height;
+            double w = absolute(root.width), h = absolute(root.height);
+            if (w > 0 && h == 0 && root.hasBox) {
+                h = w * root.box.height / root.box.width;
+            } else if (h > 0 && w == 0 && root.hasBox) {
+                w = h * root.box.width / root.box.height;
+            } else if (w == 0 && h == 0 && root.hasBox) {
+                w = root.box.width;
+                h = root.box.height;
             }
             width = w > 0 ? w : width;
             height = h > 0 ? h : height;
@@ -936,31 +1151,39 @@ private:
         // and each viewport
         Affine2 m;
         double viewW = width, viewH = height;
+        double font = kInitialFontSize, useFont = font;
+        Step s, use;
         for (std::size_t k = 0; k < chain.size(); ++k) {
-            const Element& e = doc_[chain[k].element];
-            const pugi::xml_node& n = e.node;
-            if (e.kind != Kind::Symbol)
-                m = m * transformOf(chain[k].element);
+            const std::uint32_t i = chain[k].element;
+            const Element& e = doc_[i];
+            use = s;
+            s = i == 0 ? root : stepOf(i);
+            font = fontSizeOf(s, font);
+            m = m * transformOf(i, s);
             if (e.kind == Kind::Use) {
-                m = m * Affine2{1, 0, 0, 1, lengthOf(n, "x", viewW, 0), lengthOf(n, "y", viewH, 0)};
+                m = m * Affine2{1, 0, 0, 1, s.x.px(viewW, font, 0), s.y.px(viewH, font, 0)};
             } else if (e.kind == Kind::Svg || (e.kind == Kind::Symbol && chain[k].viaUse)) {
                 double x = 0, y = 0, w = viewW, h = viewH;
                 if (k > 0) {
                     // A <use>'s width and height stand for those of the
                     // <svg> or <symbol> it draws
-                    const pugi::xml_node use =
-                        chain[k].viaUse ? doc_[chain[k - 1].element].node : pugi::xml_node();
-                    x = lengthOf(n, "x", viewW, 0);
-                    y = lengthOf(n, "y", viewH, 0);
-                    w = lengthOf(use, "width", viewW, lengthOf(n, "width", viewW, viewW));
-                    h = lengthOf(use, "height", viewH, lengthOf(n, "height", viewH, viewH));
+                    x = s.x.px(viewW, font, 0);
+                    y = s.y.px(viewH, font, 0);
+                    w = s.width.px(viewW, font, viewW);
+                    h = s.height.px(viewH, font, viewH);
+                    if (chain[k].viaUse) {
+                        w = use.width.px(viewW, useFont, w);
+                        h = use.height.px(viewH, useFont, h);
+                    }
                 }
-                m = m * viewportOf(n, x, y, w, h, viewW, viewH);
+                m = m * viewportOf(s, x, y, w, h, viewW, viewH);
             }
+            useFont = font;
         }
         out.toLayer = m;
         viewW_ = viewW;
         viewH_ = viewH;
+        font_ = font;
         if (badTransforms_ > 0)
             out.warnings.push_back(
                 firstBadTransform_ + ": ignored, as SVG ignores it" +
@@ -973,12 +1196,12 @@ private:
     // The path data of a basic shape, as SVG defines it.
     std::string shapeData(std::uint32_t i, SvgPath& out) const {
         const pugi::xml_node& n = doc_[i].node;
-        const double w = viewW_, h = viewH_;
-        const auto x = [&](const char* name) { return lengthOf(n, name, w, 0); };
-        const auto y = [&](const char* name) { return lengthOf(n, name, h, 0); };
+        const double w = viewW_, h = viewH_, font = font_;
+        const auto x = [&](const char* name) { return lengthOf(n, name, w, 0, font); };
+        const auto y = [&](const char* name) { return lengthOf(n, name, h, 0, font); };
         // A radius given or auto (-1)
         const auto radius = [&](const char* name, double whole) {
-            return radiusGiven(n, name) ? lengthOf(n, name, whole, 0) : -1.0;
+            return radiusGiven(n, name, font) ? lengthOf(n, name, whole, 0, font) : -1.0;
         };
         switch (doc_[i].kind) {
             case Kind::Rect: {
@@ -993,7 +1216,7 @@ private:
                 return svg::rectPathData(x("x"), y("y"), width, height, rx, ry);
             }
             case Kind::Circle: {
-                const double r = lengthOf(n, "r", std::sqrt((w * w + h * h) / 2), 0);
+                const double r = lengthOf(n, "r", std::sqrt((w * w + h * h) / 2), 0, font);
                 return svg::ellipsePathData(x("cx"), y("cy"), r, r);
             }
             case Kind::Ellipse: {
@@ -1024,6 +1247,9 @@ private:
     std::size_t badTransforms_ = 0;
     std::string firstBadTransform_;
     double viewW_ = 0, viewH_ = 0;
+    double font_ = kInitialFontSize;
+    std::vector<char> placed_;  // by element: its Step read once
+    std::unordered_map<std::uint32_t, Step> steps_;
 };
 
 }  // namespace

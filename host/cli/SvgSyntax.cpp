@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace host::cli::svg {
 
@@ -359,25 +360,32 @@ bool parseViewBox(const std::string& text, ViewBox& out) {
     return true;
 }
 
+double Length::px(double whole, double fontSize) const {
+    return percent ? value / 100.0 * whole : em ? value * fontSize : value;
+}
+
 bool parseLength(const std::string& text, Length& out) {
     static const struct {
         const char* name;
-        double px;
-    } kUnits[] = {{"px", 1},         {"in", 96},   {"cm", 96 / 2.54}, {"mm", 96 / 25.4},
-                  {"pt", 96.0 / 72}, {"pc", 16.0}, {"em", 16},        {"ex", 8}};
+        double factor;
+        bool em;
+    } kUnits[] = {{"px", 1, false},         {"in", 96, false},        {"cm", 96 / 2.54, false},
+                  {"mm", 96 / 25.4, false}, {"pt", 96.0 / 72, false}, {"pc", 16.0, false},
+                  {"em", 1, true},          {"ex", 0.5, true}};
     std::size_t i = 0;
     skipSpace(text, i);
     double v = 0;
     if (!readNumber(text, i, v))
         return false;
-    Length length{v, false};
+    Length length{v, false, false};
     if (i < text.size() && text[i] == '%') {
         length.percent = true;
         ++i;
     } else {
         for (const auto& unit : kUnits)
             if (lowerEquals(text, i, unit.name)) {
-                length.value = v * unit.px;
+                length.value = v * unit.factor;
+                length.em = unit.em;
                 i += 2;
                 break;
             }
@@ -386,6 +394,47 @@ bool parseLength(const std::string& text, Length& out) {
     if (i != text.size() || !std::isfinite(length.value))
         return false;
     out = length;
+    return true;
+}
+
+double FontSize::of(double inherited) const {
+    if (scale == 0)
+        return px;
+    const double size = scale * inherited;
+    return size < std::numeric_limits<double>::max() ? size : std::numeric_limits<double>::max();
+}
+
+bool parseFontSize(const std::string& text, FontSize& out, bool bareNumbers) {
+    static const struct {
+        const char* name;
+        double px, scale;
+    } kKeywords[] = {{"xx-small", 9, 0},      {"x-small", 10, 0},   {"small", 13, 0},
+                     {"medium", 16, 0},       {"large", 18, 0},     {"x-large", 24, 0},
+                     {"xx-large", 32, 0},     {"xxx-large", 48, 0}, {"larger", 0, 1.2},
+                     {"smaller", 0, 1 / 1.2}, {"inherit", 0, 1},    {"initial", 16, 0}};
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    for (const auto& k : kKeywords)
+        if (end - begin == std::strlen(k.name) && lowerEquals(text, begin, k.name)) {
+            out = {k.px, k.scale};
+            return true;
+        }
+    Length length;
+    if (!parseLength(text, length) || length.value < 0)
+        return false;
+    const std::size_t last = end - 1;
+    const bool bare = !length.percent && (isDigit(text[last]) || text[last] == '.');
+    if (bare && !bareNumbers && length.value != 0)
+        return false;
+    if (length.percent)
+        out = {0, length.value / 100};
+    else if (length.em)
+        out = {0, length.value};
+    else
+        out = {length.value, 0};
     return true;
 }
 

@@ -68,15 +68,38 @@ struct ViewBox {
 [[nodiscard]] bool parseViewBox(const std::string& text, ViewBox& out);
 
 // A length: a number without unit or in px, in, cm, mm, pt, pc (at 96 px
-// per inch), em or ex (of the initial 16 px font), in px; or a percentage.
+// per inch); in em or ex (of the font size in scope, an ex half an em); or a
+// percentage.
 struct Length {
-    double value = 0;  // px, or percent
+    double value = 0;  // px, em or percent
     bool percent = false;
+    bool em = false;
+
+    // In px: a percentage of `whole`, em of `fontSize`. Not finite where it
+    // overflows.
+    [[nodiscard]] double px(double whole, double fontSize) const;
 };
 
 // False (and `out` unchanged) when the text is no such length or its value
 // is not finite.
 [[nodiscard]] bool parseLength(const std::string& text, Length& out);
+
+// A font size, as px + scale x the font size it inherits: absolute (scale
+// 0), relative (em, ex, a percentage, larger, smaller; px 0), or inherited
+// (px 0, scale 1).
+struct FontSize {
+    double px = 0;
+    double scale = 1;
+
+    // In px, of the inherited font size; at most the largest double.
+    [[nodiscard]] double of(double inherited) const;
+};
+
+// A font-size value: a length that is not negative, an absolute-size
+// keyword (xx-small to xxx-large, medium 16 px), larger or smaller (by 1.2),
+// inherit or initial. A number without unit other than 0 counts only where
+// `bareNumbers` allows it. False (and `out` unchanged) when it is none of these.
+[[nodiscard]] bool parseFontSize(const std::string& text, FontSize& out, bool bareNumbers = true);
 
 // A list of numbers separated by whitespace or a comma, as `points` holds:
 // the numbers read into `out`, up to where the list goes wrong; answers

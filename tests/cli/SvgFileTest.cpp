@@ -230,6 +230,51 @@ TEST(SvgFile, PathIsPlacedAsSvgPlacesIt) {
          1080,
          {16, 32},
          {17, 32}},
+        // em and ex of the font size in scope: an attribute or the style's
+        // property (the later one, save !important, or the shorthand's
+        // size), inherited, in any unit or relative to the inherited one
+        {kOpen + "><g font-size='40'><svg x='1em' y='1ex'><path d='M 0 0 L 1 0'/></svg></g></svg>",
+         none,
+         1920,
+         1080,
+         {40, 20},
+         {41, 20}},
+        {kOpen + "><g style='font-size:30pt'><g font-size='x'><svg x='1em' y='.5em'>"
+                 "<path d='M 0 0 L 1 0'/></svg></g></g></svg>",
+         none,
+         1920,
+         1080,
+         {40, 20},
+         {41, 20}},
+        {kOpen + "><g font-size='20'><g font-size='200%'><svg x='1em' font-size='1.5em' "
+                 "y='2ex'><path d='M 0 0 L 1 0'/></svg></g></g></svg>",
+         none,
+         1920,
+         1080,
+         {60, 60},
+         {61, 60}},
+        {kOpen + "><g font-size='5' style='font-size: 10px !important; font-size: 30px'><g "
+                 "style='font: italic 700 large/1.5 serif'><svg x='1em' y='1ex' "
+                 "style='font:bold 2em sans-serif'><path d='M 0 0 L 1 0'/></svg></g></g></svg>",
+         none,
+         1920,
+         1080,
+         {36, 18},
+         {37, 18}},
+        {kOpen + " font-size='10' width='4em' height='3ex'><path d='M 1 1 L 2 2'/></svg>",
+         none,
+         40,
+         15,
+         {1, 1},
+         {2, 2}},
+        // A transform that is not singular, however small
+        {kOpen + "><g transform='scale(1e-200)'><g transform='scale(1e200)'>"
+                 "<path d='M 1 1 L 2 2'/></g></g></svg>",
+         none,
+         1920,
+         1080,
+         {1, 1},
+         {2, 2}},
     };
     for (const auto& c : cases) {
         const SvgPath svg = readSvgText(c.text, "t.svg", "", c.size);
@@ -250,6 +295,7 @@ TEST(SvgFile, OnlyRenderedPathsCount) {
         "<mask><g><path d='M 0 0 L 1 1'/></g></mask>",
         "<marker><path d='M 0 0 L 1 1'/></marker>",
         "<symbol><path d='M 0 0 L 1 1'/></symbol>",
+        "<symbol display='none'><path d='M 0 0 L 1 1'/></symbol>",
         "<pattern><path d='M 0 0 L 1 1'/></pattern>",
         "<linearGradient><path d='M 0 0 L 1 1'/></linearGradient>",
         "<radialGradient><rect width='5' height='5'/></radialGradient>",
@@ -269,6 +315,13 @@ TEST(SvgFile, OnlyRenderedPathsCount) {
         // Viewports that disable their content
         "<svg width='0'><path d='M 0 0 L 1 1'/></svg>",
         "<svg viewBox='0 0 0 5'><path d='M 0 0 L 1 1'/></svg>",
+        "<svg font-size='0' width='1em'><path d='M 0 0 L 1 1'/></svg>",
+        // Transforms that flatten the plane to a line or a point
+        "<g transform='scale(.4 0)'><path d='M 0 0 L 1 1'/></g>",
+        "<path transform='translate(3) matrix(1 2 2 4 5 5)' d='M 0 0 L 1 1'/>",
+        "<g transform='rotate(30) scale(0)'><rect width='5' height='5'/></g>",
+        "<defs><path id='d' d='M 0 0 L 1 1'/></defs>"
+        "<use href='#d' transform='matrix(1e300 1e300 -2e300 -2e300 0 0)'/>",
         // Paths and shapes with nothing to draw
         "<path/>",
         "<path d=' '/>",
@@ -277,6 +330,8 @@ TEST(SvgFile, OnlyRenderedPathsCount) {
         "<rect height='5'/>",
         "<circle r='0'/>",
         "<circle cx='5'/>",
+        "<circle r='1em' font-size='0'/>",
+        "<g style='font-size: 0%'><g font-size='2em'><rect width='1ex' height='5'/></g></g>",
         "<ellipse rx='0' ry='3'/>",
         "<ellipse/>",
         "<polyline points=''/>",
@@ -428,6 +483,33 @@ TEST(SvgFile, UseDrawsWhereItStands) {
          {85, 70},
          ""},
         {symbol + "<use href='#s'/>", "", {50, 0}, {150, 100}, ""},
+        // display does not apply to a <symbol>
+        {"<symbol id='s' display='none' viewBox='0 0 10 10'><path d='M 0 0 L 10 10'/></symbol>"
+         "<use href='#s' x='10' y='20' width='50' height='50'/>",
+         "",
+         {10, 20},
+         {60, 70},
+         ""},
+        {"<symbol id='s' style='display:none' viewBox='0 0 10 10'><path id='p' d='M 0 0 L 10 10'/>"
+         "</symbol><use href='#s' width='50' height='50'/>",
+         "p",
+         {0, 0},
+         {50, 50},
+         "p"},
+        // Each instance at its own font size: none at 0, the second at 2,
+        // its width and height in the <use>'s
+        {"<defs><rect id='r' width='1em' height='5'/></defs><g font-size='0'><use href='#r'/>"
+         "</g><use href='#r' x='3em' font-size='2'/>",
+         "",
+         {6, 0},
+         {8, 0},
+         ""},
+        {"<defs><svg id='v' viewBox='0 0 1 1'><path d='M 0 0 L 1 1'/></svg></defs>"
+         "<g font-size='10'><use href='#v' width='2em' height='3em' font-size='20'/></g>",
+         "",
+         {0, 10},
+         {40, 50},
+         ""},
         {"<defs><svg id='v' width='10' height='10' viewBox='0 0 1 1'><path d='M 0 0 L 1 1'/>"
          "</svg></defs><use href='#v' x='3' width='20' height='20'/>",
          "",
@@ -485,6 +567,15 @@ TEST(SvgFile, UseCyclesAndRunawayReferences) {
     doubling += "</defs><use href='#g30'/><path d='M 1 1 L 2 2'/></svg>";
     EXPECT_EQ(refusal(doubling),
               "SVG file t.svg: its <use> elements bring in more than 1000000 elements");
+    // ... and below the bound, 2^17 copies of a group with a long style,
+    // each read as the first: the path after them is taken
+    std::string heavy = kOpen + "><defs><g id='g0' style='" + repeated("fill:red;", 20000) +
+                        "display:inline'><rect width='1em' height='1' font-size='0'/></g>";
+    for (int k = 1; k <= 17; ++k)
+        heavy += "<g id='g" + std::to_string(k) + "'><use href='#g" + std::to_string(k - 1) +
+                 "'/><use href='#g" + std::to_string(k - 1) + "'/></g>";
+    heavy += "</defs><use href='#g17'/><path d='M 1 1 L 2 2'/></svg>";
+    EXPECT_EQ(readSvgText(heavy, "t.svg", "", {}).data, "M 1 1 L 2 2");
 
     // 200,000 nested groups, and a chain of 100,000 <use> elements, each
     // one step to the right
@@ -674,6 +765,27 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {kOpen + " viewBox='0 0 0 10'><path d='M 0 0 L 1 1'/></svg>", "",
          "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
          "<svg> that has a viewBox of no area)"},
+        // A root of width or height 0 renders nothing, whatever is asked
+        {kOpen + " width='0' height='50'><path d='M 0 0 L 1 1'/></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
+         "<svg> that has no width or height)"},
+        {kOpen + " font-size='0' height='2em'><g><path id='a' d='M 0 0 L 1 1'/></g></svg>", "a",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, <path id=\"a\"> is inside "
+         "<svg> that has no width or height)"},
+        {kOpen + " width='0%'/>", "", "SVG file t.svg has no rendered <path> or basic shape"},
+        {kOpen + "><g transform='scale(.4 0)'><path d='M 0 0 L 1 1'/></g></svg>", "",
+         "SVG file t.svg has no rendered <path> or basic shape (t.svg, the 1st <path> is inside "
+         "<g> that has a transform that flattens it to a line or a point)"},
+        // ... also where its id asks for it, or where transforms that are
+        // not singular make one that is
+        {kOpen + "><g transform='scale(0 1)'><path id='a' d='M 0 0 L 1 1'/></g></svg>", "a",
+         "t.svg, <path id=\"a\"> is flattened to a line or a point by its transforms, and SVG "
+         "draws nothing of it"},
+        {kOpen + "><g transform='scale(1e-200)'><path transform='scale(1e-200)' d='M 0 0 L 1 1'/>"
+                 "</g></svg>",
+         "",
+         "t.svg, the 1st <path> is flattened to a line or a point by its transforms, and SVG "
+         "draws nothing of it"},
         {kOpen + "/>", "", "SVG file t.svg has no rendered <path> or basic shape"},
         {kOpen + "><path d='M 0 0'", "", "cannot read SVG file t.svg: "},
         {"<html/>", "", "t.svg is not an SVG file: its root element is <html>"},
@@ -682,6 +794,8 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {kOpen + "><g id='a'/></svg>", "a", "t.svg, <g id=\"a\"> is not a <path> or basic shape"},
         {kOpen + "><path id='a'/></svg>", "a", "t.svg, <path id=\"a\"> has no path data"},
         {kOpen + "><rect id='a' width='5'/></svg>", "a",
+         "t.svg, <rect id=\"a\"> has no width or height"},
+        {kOpen + "><g font-size='0'><rect id='a' width='1em' height='5'/></g></svg>", "a",
          "t.svg, <rect id=\"a\"> has no width or height"},
         // Not well-formed, where the parser lets it through
         {kOpen + "><path d='M 0 0 L 1 1' d='M 2 2'/></svg>", "",
