@@ -293,7 +293,7 @@ std::string fromNamed(const std::string& in, const std::string& name, const std:
 #endif
 
 // The text as UTF-8.
-std::string toUtf8(std::string in, const std::string& file) {
+std::string toUtf8(std::string&& in, const std::string& file) {
     const auto byte = [&](std::size_t k) {
         return k < in.size() ? static_cast<unsigned char>(in[k]) : 0x100u;
     };
@@ -313,14 +313,16 @@ std::string toUtf8(std::string in, const std::string& file) {
                        [](unsigned want, unsigned b) { return want == 256 || want == b; }))
             return fromWide(in, w.from, w.unit, w.big, w.unit == 2 ? "UTF-16" : "UTF-32", file);
     }
-    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF)
-        return in.erase(0, 3);
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
+        in.erase(0, 3);
+        return std::move(in);
+    }
     // Without a byte order mark or "<?" in a wide form, UTF-16 or UTF-32
     // declared is UTF-8 mislabelled, as the parser reads it
     const std::string name = declaredEncoding(in);
     if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" ||
         name == "ascii" || name.rfind("utf-16", 0) == 0 || name.rfind("utf-32", 0) == 0)
-        return in;
+        return std::move(in);
     const bool latin1 = name == "iso-8859-1" || name == "iso8859-1" || name == "iso_8859-1" ||
                         name == "latin1" || name == "latin-1" || name == "l1";
     const bool cp1252 = name == "windows-1252" || name == "cp1252";
@@ -329,7 +331,7 @@ std::string toUtf8(std::string in, const std::string& file) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
         in.begin());
     if (high == in.size() && !isSevenBit(name))
-        return in;
+        return std::move(in);
     if (!latin1 && !cp1252) {
         if (!isEncodingName(name))
             notKnown(file, name);
@@ -534,8 +536,9 @@ private:
     void addEntityBytes(std::size_t n) {
         entityBytes_ += n;
         if (entityBytes_ > kMaxEntityBytes)
-            refuse("its entities expand to more than " + std::to_string(kMaxEntityBytes >> 20) +
-                   " MiB");
+            refuse("its entity references expand to more than " +
+                   std::to_string(kMaxEntityBytes >> 20) + " MiB (each counts at least " +
+                   std::to_string(kReferenceCost) + " bytes)");
     }
 
     void endInput() {

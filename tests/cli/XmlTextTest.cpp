@@ -120,7 +120,7 @@ TEST(XmlText, EncodingsNotConvertedAreRefusedInOneLine) {
 // levels of references to nothing are refused at once; files that refer to
 // entities as drawings do are read.
 TEST(XmlText, EntityReferencesCountAgainstTheLimit) {
-    const std::string limit = "cannot read t.svg: its entities expand to more than 16 MiB";
+    const std::string limit = "cannot read t.svg: its entity references expand to more than 16 MiB";
     const struct {
         std::string text;
         std::string message;
