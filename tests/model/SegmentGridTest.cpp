@@ -267,6 +267,43 @@ TEST(SegmentGridSample, FarEndsKeepTheLineDistanceAcrossTheFrame) {
     }
 }
 
+TEST(SegmentGridSample, PixelsKeepTheirPlaceWhereThePathResolvesThem) {
+    // Lines through the centre of a 256 x 144 frame: within 10 px of the
+    // line, each pixel's distance and its arc position relative to the
+    // centre pixel's, against the exact values. Up to kResolvedMagnitude
+    // they stay within 1/128 px; at 2e16 the offsets from the far ends and
+    // the arc positions round to whole pixels
+    const Vec2 centre{128, 72}, anchor{128.5, 72.5};
+    for (double far : {8e12, 1e16})
+        for (double angle : {0.7853981633974483, 2.5}) {
+            SCOPED_TRACE(::testing::Message() << far << ", " << angle);
+            const Vec2 dir{std::cos(angle), std::sin(angle)};
+            const Polyline pl = buildPolyline({centre - dir * far, centre + dir * far}, false);
+            const bool resolved = resolvesPixels(pathMagnitude(pl));
+            EXPECT_EQ(resolved, far < 1e13);
+            SegmentGrid grid;
+            grid.buildWindow(pl, 30, {}, {0.5, 0.5}, {255.5, 143.5});
+            const double s0 = grid.sample(anchor.x, anchor.y).u * pl.length;
+            double worst = 0;
+            for (int y = 0; y < 144; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const Vec2 p{x + 0.5, y + 0.5};
+                    const double d = cross(dir, p - centre);
+                    if (std::abs(d) > 10)
+                        continue;
+                    const Sample s = grid.sample(p.x, p.y);
+                    ASSERT_TRUE(s.valid);
+                    const double ds = s.u * pl.length - s0;
+                    worst =
+                        std::max({worst, std::abs(s.d - d), std::abs(ds - dot(dir, p - anchor))});
+                }
+            if (resolved)
+                EXPECT_LT(worst, 1.0 / 128);
+            else
+                EXPECT_GT(worst, 1.0);
+        }
+}
+
 TEST(SegmentGridBuild, CellsListTheSegmentsWhoseBoxesTouchThem) {
     Polyline pl = buildPolyline({{0, 0}, {25, 0}, {25, 12}}, false);
     SegmentGrid g;
