@@ -427,15 +427,9 @@ std::string blankReason(const RenderJob& job, const PathAsRead& path) {
         return "the path (x " + coordinateText(x0) + ".." + coordinateText(x1) + ", y " +
                coordinateText(y0) + ".." + coordinateText(y1) + ") lies outside " + area;
 
-    // The path flattened as the effect flattens it; vertex n of a closed
-    // outline reads as vertex 0, as the host gives it
-    const auto read = [&v](std::int32_t i, gluvane::PathVertex& out) {
-        const OutlineVertex& o = v[std::size_t(i) % v.size()];
-        out = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
-        return true;
-    };
+    // The path flattened as the effect flattens it
     std::vector<gluvane::Vec2> flat;
-    switch (gluvane::flattenPath(segments, path.placement, read, flat)) {
+    switch (flattenAsRead(path, flat)) {
         case gluvane::PathFlattening::NotFinite:
             return "the path reaches beyond the range of a double in output pixels";
         case gluvane::PathFlattening::TooManyPoints:
@@ -692,17 +686,24 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
-    std::set<std::string> blankTold;
+    std::set<std::string> blankTold, coarseTold;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
         state.step = "rendering frame " + std::to_string(frame);
         if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
         // A blank frame whose path explains it, once for each reason
+        std::string reason;
         if (isBlank(rendered.view)) {
-            const std::string reason = blankReason(job, pathAsRead(host, job, frame));
+            reason = blankReason(job, pathAsRead(host, job, frame));
             if (!reason.empty() && blankTold.insert(reason).second)
                 warn("frame " + std::to_string(frame) + " is blank: " + reason);
         }
+        // Else a path that doubles cannot place on the pixels, once for each
+        // text
+        const std::string coarse =
+            reason.empty() ? coarsePathWarning(pathAsRead(host, job, frame)) : "";
+        if (!coarse.empty() && coarseTold.insert(coarse).second)
+            warn("frame " + std::to_string(frame) + ": " + coarse);
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             const std::string file = frameFileName(plan.output, frame);
