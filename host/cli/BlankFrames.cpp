@@ -240,7 +240,9 @@ BlankCause BlankFrames::causeOf(const Host& host, int frame) {
         return {kind, whole ? "the path is " + pixels + tail
                             : "the visible part of the path, " + range + ", is " + pixels + tail};
     }
-    return sameWords("the effect drew no tape, for a cause this command cannot tell");
+    BlankCause unknown = sameWords("the effect drew no tape, for a cause this command cannot tell");
+    unknown.known = false;
+    return unknown;
 }
 
 std::string BlankFrames::add(int frame, const BlankCause& cause) {

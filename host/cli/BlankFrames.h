@@ -21,6 +21,7 @@ namespace host::cli {
 struct BlankCause {
     std::string kind;
     std::string text;
+    bool known = true;  // false: the command cannot tell the cause
 };
 
 // Why a blank frame is blank where the path as the plug-in read it tells:

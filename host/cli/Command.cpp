@@ -678,16 +678,25 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
     BlankFrames blank(job, plugin);
+    std::set<std::string> coarseTold;
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
         state.step = "rendering frame " + std::to_string(frame);
         if (const Failure f = RenderFrame(host, job, frame, rendered))
             return fail("frame " + std::to_string(frame) + ": " + f.message, 1);
         // A blank frame, named at the first of its cause and counted after
+        bool explained = false;
         if (isBlank(rendered.view)) {
-            const std::string told = blank.add(frame, blank.causeOf(host, frame));
+            const BlankCause cause = blank.causeOf(host, frame);
+            explained = cause.known;
+            const std::string told = blank.add(frame, cause);
             if (!told.empty())
                 warn(told);
         }
+        // Else a path that doubles cannot place on the pixels, once for each
+        // text
+        const std::string coarse = explained ? "" : coarsePathWarning(pathAsRead(host, job, frame));
+        if (!coarse.empty() && coarseTold.insert(coarse).second)
+            warn("frame " + std::to_string(frame) + ": " + coarse);
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             const std::string file = frameFileName(plan.output, frame);

@@ -4,7 +4,9 @@
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace host::cli {
@@ -140,6 +142,34 @@ PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame) {
     pl.wobbleAmp = value("PARAM_WOBBLE") * gluvane::MasterScaleFactor(value("PARAM_MASTER_SCALE"));
     pl.seed = static_cast<std::uint32_t>(static_cast<std::int32_t>(value("PARAM_RANDOM_SEED")));
     return path;
+}
+
+gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out) {
+    const std::vector<OutlineVertex>& v = path.outline.vertices;
+    const auto read = [&v](std::int32_t i, gluvane::PathVertex& vertex) {
+        const OutlineVertex& o = v[std::size_t(i) % v.size()];
+        vertex = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
+        return true;
+    };
+    return gluvane::flattenPath(segmentCount(path.outline), path.placement, read, out);
+}
+
+std::string coarsePathWarning(const PathAsRead& path) {
+    std::vector<gluvane::Vec2> flat;
+    if (flattenAsRead(path, flat) != gluvane::PathFlattening::Usable)
+        return "";
+    const gluvane::KeptPoints kept = gluvane::keptPoints(flat);
+    if (kept.count < 2 || !std::isfinite(kept.length) || gluvane::resolvesPixels(kept.magnitude))
+        return "";
+    const double m = kept.magnitude;
+    char text[200];
+    std::snprintf(
+        text, sizeof(text),
+        "the path reaches %.6g px (%s); doubles there lie %.3g px apart, so the tape's "
+        "edges and pattern are placed no finer than that",
+        m, m == kept.length ? "its length" : "its farthest point from the layer's top-left corner",
+        std::nextafter(m, HUGE_VAL) - m);
+    return text;
 }
 
 std::string pluginErrorText(PF_Err err) {

@@ -96,6 +96,17 @@ struct PathAsRead {
 // give it.
 [[nodiscard]] double paramNumberAt(const Host& host, const char* identifier, A_long time);
 
+// The path as read, flattened into `out` (empty at the start) in output
+// pixels as the effect flattens it; vertex n of a closed outline reads as
+// vertex 0, as the host gives it.
+gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out);
+
+// For a path too far out or too long for doubles to place the tape on the
+// pixels (gluvane::resolvesPixels of the effect's flattening): a warning
+// that names the magnitude, its source and the spacing of doubles there.
+// Empty for any other path.
+[[nodiscard]] std::string coarsePathWarning(const PathAsRead& path);
+
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
 

@@ -1,11 +1,13 @@
 // ReachMask: the tiles under the strips' boxes, or under the region of each
 // segment that the grid's signed-distance query can accept (the segment's
 // box grown by the reach, and its wedge within the reach of its line),
-// shifted once more by the drop-shadow offset.
+// shifted once more by the drop-shadow offset. A path too far out or too long
+// for doubles to resolve a pixel gets the strips' boxes or the grid's window.
 
 #include "Gluvane/ReachMask.h"
 
 #include "Gluvane/Coverage.h"
+#include "Gluvane/model/Polyline.h"
 #include "Gluvane/model/util/ConvexPolygon.h"
 
 #include <algorithm>
@@ -70,12 +72,19 @@ void ReachMask::Build(const BandContext& ctx, int32_t width, int32_t height) {
     if (!ctx.valid)
         return;
     const Vec2 origin = ctx.outputOrigin;
+    // Where doubles no longer resolve a pixel, the corners and clips of the
+    // polygons below round by more than their slack: only boxes are marked
+    const bool coarse = !resolvesPixels(pathMagnitude(ctx.polyline));
 
     // Strip mode: each strip from its start to its end, as wide as its
     // side edges can reach, within its box
     if (!ctx.strips.empty()) {
         const double expansion = std::fmax(ctx.carrierEdges.expansion, ctx.adhesiveEdges.expansion);
         for (const Strip& s : ctx.strips) {
+            if (coarse) {
+                Mark(s.bboxMin, s.bboxMax, origin);
+                continue;
+            }
             const double len = std::fabs(s.length);
             const double side = std::fmax(EdgeOffsetBound(ctx.carrierEdges.side, len),
                                           EdgeOffsetBound(ctx.adhesiveEdges.side, len));
@@ -111,6 +120,13 @@ void ReachMask::Build(const BandContext& ctx, int32_t width, int32_t height) {
             MarkPolygon(moved.p, moved.n, origin);
         }
     };
+    if (coarse) {
+        // Every answer of the query lies in the grid's window
+        Mark(g.lo, g.hi, origin);
+        if (shadow)
+            Mark(g.lo + ctx.shadowOffset, g.hi + ctx.shadowOffset, origin);
+        return;
+    }
     for (std::size_t k = 0; k < segs; ++k) {
         const SegInfo& sg = pl.segs[k];
         const Vec2 a = pl.points[k].pos;

@@ -511,7 +511,19 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M 10 10 L 10.0000000001 10", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path has no length to draw at this "
           "scale"}},
-        {{"--path", "M -1e153 0 L 1e153 20"}, {summary}},
+        {{"--path", "M -1e153 0 L 1e153 20"},
+         {"gluvane-render: warning: frame 0: the path reaches 2e+153 px (its length); doubles "
+          "there lie 3.72e+137 px apart, so the tape's edges and pattern are placed no finer "
+          "than that",
+          summary}},
+        // Drawn, but too long for doubles to place the tape on the pixels,
+        // said once; a path whose length they resolve draws without a word
+        {{"--path", "M -1e18 18 L 1e18 18@0", "--path", "M -1e18 18 L 1e18 18@2", "--frames", "0-2",
+          "-o", dir.file("far#.png"), "-q"},
+         {"gluvane-render: warning: frame 0: the path reaches 2e+18 px (its length); doubles "
+          "there lie 256 px apart, so the tape's edges and pattern are placed no finer than "
+          "that"}},
+        {{"--path", "M -8e12 18 L 8e12 18", "-q"}, {}},
         // The path as the plug-in read it: held frames read it at the hold's start
         {{"--path", "M 5000 5000 L 6000 6000@0", "--path", "M 10 10 L 50 30@2", "--set",
           "hold_frames=3", "--frames", "2", "-q"},

@@ -2,12 +2,15 @@
 // strip mode: each pixel depends on the context and its position only (any
 // thread count, any split into output requests, with or without the reach
 // mask), every float pixel is written and finite, and the 8-bit and 16-bit
-// renders agree with the float render within one step of their grid.
+// renders agree with the float render within one step of their grid. The
+// reach mask holds every pixel that paths with far ends draw.
 
 #include "DepthCheck.h"
 #include "Gluvane/Compositing.h"
 #include "Gluvane/Coverage.h"
 #include "Gluvane/DebugViews.h"
+#include "Gluvane/ReachMask.h"
+#include "Gluvane/model/Strips.h"
 #include "HostFixture.h"
 #include "TapeScene.h"
 
@@ -107,6 +110,46 @@ TEST_P(PixelProperties, IntegerDepthsAgreeWithFloatWithinOneStep) {
     auto w8 = renderContext(host, *ctx, host::Depth::Bits8, kRegion, 8);
     auto w16 = renderContext(host, *ctx, host::Depth::Bits16, kRegion, 8);
     gluvane_test::expectIntegerDepthsAgree(*reference, *w8, *w16);
+}
+
+TEST(ReachMask, HoldsEveryPixelThatFarPathsDraw) {
+    // Lines through a 256 x 144 frame with ends 1e18 px out, at several
+    // angles, with a drop shadow, as one band and as strips: there the
+    // corners and clips of the mask's polygons round by whole tiles
+    int drawn = 0;
+    for (double angle : {0.3, 0.7853981633974483, 1.5707963267948966, 2.5}) {
+        auto ctx = std::make_unique<gluvane::BandContext>();
+        gluvane_test::straightEdges(*ctx);
+        ctx->halfWidth = 10.0;
+        ctx->shadowAmount = 0.5;
+        ctx->shadowWidth = 4.0;
+        ctx->shadowOffset = {3.0, 5.0};
+        const gluvane::Vec2 centre{128.0, 72.0}, dir{std::cos(angle), std::sin(angle)};
+        // The grid over the frame's pixels and their shadow points
+        ctx->polyline = gluvane::buildPolyline({centre - dir * 1e18, centre + dir * 1e18}, false);
+        ctx->length = ctx->polyline.length;
+        ctx->visibleTo = ctx->length;
+        ctx->hasEnds = true;
+        ctx->grid.buildWindow(ctx->polyline, 30.0, {}, {-10.0, -10.0}, {266.0, 154.0});
+        ctx->valid = true;
+        for (bool strips : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << angle << (strips ? ", strips" : ", band"));
+            if (strips)
+                ctx->strips = gluvane::buildStrips(ctx->polyline, 0.44, 1e12, 0.0, 10.0, 7u, 0.0,
+                                                   0.0, 0.0, 256);
+            gluvane::ReachMask mask;
+            mask.Build(*ctx, 256, 144);
+            for (int32_t y = 0; y < 144; ++y)
+                for (int32_t x = 0; x < 256; ++x) {
+                    const gluvane::Coverage cov = gluvane::PixelCoverage(ctx.get(), x, y);
+                    if (cov.carrier > 0.0 || cov.adhesive > 0.0 || cov.dropShadow > 0.0) {
+                        ++drawn;
+                        ASSERT_TRUE(mask.MayReach(x, y)) << x << "," << y;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(drawn, 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PixelProperties, ::testing::Values(false, true),

@@ -63,6 +63,37 @@ TEST(PolylineBuild, KeptPointsArcLengthAndBox) {
     EXPECT_EQ(pl.points[4].mitreCos, 0.0);
 }
 
+TEST(PolylineBuild, MagnitudeOfCoordinatesAndLength) {
+    // The kept points and the polyline built from them give the same
+    // magnitude: the greatest absolute coordinate, or the length if greater
+    struct Case {
+        const char* name;
+        std::vector<Vec2> pts;
+        double magnitude;
+    };
+    const Case cases[] = {
+        {"length beyond the coordinates", {{0, 0}, {300, 400}}, 500},
+        {"a coordinate beyond the length", {{5, -700}, {6, -700}}, 700},
+        {"a far line", {{-1e18, 72}, {1e18, 72}}, 2e18},
+        {"retraced: the length grows", {{0, 0}, {10, 0}, {0, 0}, {10, 0}}, 30},
+        {"dropped points count not", {{0, 0}, {0, 0.5}, {-2e-10, 0.5}}, 0.5},
+        {"no points", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptPoints(c.pts).magnitude, c.magnitude);
+        EXPECT_EQ(pathMagnitude(buildPolyline(c.pts, false)), c.magnitude);
+    }
+    // Doubles resolve pixels below 2^44 px
+    const double limit = 17592186044416.0;
+    EXPECT_EQ(kResolvedMagnitude, limit);
+    for (double m : {0.0, 1e13, std::nextafter(limit, 0.0)})
+        EXPECT_TRUE(resolvesPixels(m)) << m;
+    for (double m : {limit, 2e18, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(resolvesPixels(m)) << m;
+}
+
 TEST(PolylineBuild, SingleSegmentJoins) {
     struct Case {
         bool closed;

@@ -219,6 +219,91 @@ TEST(SegmentGridSample, ClosedPathHasNoOvershootAndWrapsU) {
     }
 }
 
+TEST(SegmentGridSample, FarEndsKeepTheLineDistanceAcrossTheFrame) {
+    // Lines through a 256 x 144 frame whose ends lie far out: the foot
+    // P0 + t*e of a pixel lands on multiples of the double's step there (128
+    // px at 1e18), but a foot within the segment is on the line, so every
+    // pixel of the row keeps its line distance, and the cap blend (here a
+    // 20 px tape's) does not act on the rounded foot
+    GridCorners corners;
+    corners.halfWidth = 10;
+    corners.capBlendStart = 45;
+    corners.capBlendEnd = 46;
+    for (double far : {1e15, 1e16, 1e17, 1e18, 1e19}) {
+        struct Case {
+            const char* name;
+            std::vector<Vec2> pts;
+            Vec2 step;  // from one pixel centre of the row to the next
+            Vec2 first;
+            double d;
+        };
+        const Case cases[] = {
+            {"left to right", {{-far, 72}, {far, 72}}, {1, 0}, {0.5, 72.5}, 0.5},
+            {"right to left", {{far, 72}, {-far, 72}}, {1, 0}, {0.5, 66.5}, 5.5},
+            {"top to bottom", {{100, -far}, {100, far}}, {0, 1}, {91.5, 0.5}, 8.5},
+            {"far start, corner in the frame",
+             {{-far, 72}, {240, 72}, {240, far}},
+             {1, 0},
+             {0.5, 63.5},
+             -8.5},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << far);
+            // The grid over the frame's pixels, as a render builds it
+            const Polyline pl = buildPolyline(c.pts, false);
+            SegmentGrid grid;
+            grid.buildWindow(pl, 30.4, corners, {0.5, 0.5}, {255.5, 143.5});
+            for (int i = 0; i < 144; ++i) {
+                const Vec2 p = c.first + c.step * static_cast<double>(i);
+                const Sample s = grid.sample(p.x, p.y);
+                ASSERT_TRUE(s.valid) << i;
+                EXPECT_EQ(s.seg, 0) << i;
+                EXPECT_EQ(s.d, c.d) << i;
+                const Sample literal = grid.sampleLiteral(p.x, p.y);
+                EXPECT_EQ(literal.d, s.d) << i;
+                EXPECT_EQ(literal.u, s.u) << i;
+            }
+        }
+    }
+}
+
+TEST(SegmentGridSample, PixelsKeepTheirPlaceWhereThePathResolvesThem) {
+    // Lines through the centre of a 256 x 144 frame: within 10 px of the
+    // line, each pixel's distance and its arc position relative to the
+    // centre pixel's, against the exact values. Up to kResolvedMagnitude
+    // they stay within 1/128 px; at 2e16 the offsets from the far ends and
+    // the arc positions round to whole pixels
+    const Vec2 centre{128, 72}, anchor{128.5, 72.5};
+    for (double far : {8e12, 1e16})
+        for (double angle : {0.7853981633974483, 2.5}) {
+            SCOPED_TRACE(::testing::Message() << far << ", " << angle);
+            const Vec2 dir{std::cos(angle), std::sin(angle)};
+            const Polyline pl = buildPolyline({centre - dir * far, centre + dir * far}, false);
+            const bool resolved = resolvesPixels(pathMagnitude(pl));
+            EXPECT_EQ(resolved, far < 1e13);
+            SegmentGrid grid;
+            grid.buildWindow(pl, 30, {}, {0.5, 0.5}, {255.5, 143.5});
+            const double s0 = grid.sample(anchor.x, anchor.y).u * pl.length;
+            double worst = 0;
+            for (int y = 0; y < 144; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const Vec2 p{x + 0.5, y + 0.5};
+                    const double d = cross(dir, p - centre);
+                    if (std::abs(d) > 10)
+                        continue;
+                    const Sample s = grid.sample(p.x, p.y);
+                    ASSERT_TRUE(s.valid);
+                    const double ds = s.u * pl.length - s0;
+                    worst =
+                        std::max({worst, std::abs(s.d - d), std::abs(ds - dot(dir, p - anchor))});
+                }
+            if (resolved)
+                EXPECT_LT(worst, 1.0 / 128);
+            else
+                EXPECT_GT(worst, 1.0);
+        }
+}
+
 TEST(SegmentGridBuild, CellsListTheSegmentsWhoseBoxesTouchThem) {
     Polyline pl = buildPolyline({{0, 0}, {25, 0}, {25, 12}}, false);
     SegmentGrid g;
@@ -328,7 +413,7 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
         if (c.D2 > lineD * lineD) {
             double trueD = std::sqrt(c.D2);
             const double c0 = g.corners().capBlendStart, c1 = g.corners().capBlendEnd;
-            if (trueD > c0) {
+            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }

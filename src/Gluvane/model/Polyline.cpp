@@ -79,8 +79,18 @@ Polyline buildPolyline(const std::vector<Vec2>& points, bool closed) {
 
 KeptPoints keptPoints(const std::vector<Vec2>& points) {
     KeptPoints kept;
-    kept.length = detail::walkKeptPoints(points, [&kept](size_t, double) { ++kept.count; });
+    double farthest = 0.0;
+    kept.length = detail::walkKeptPoints(points, [&](size_t i, double) {
+        ++kept.count;
+        farthest = std::max({farthest, std::abs(points[i].x), std::abs(points[i].y)});
+    });
+    kept.magnitude = std::max(farthest, kept.length);
     return kept;
+}
+
+double pathMagnitude(const Polyline& line) {
+    return std::max({std::abs(line.bboxMin.x), std::abs(line.bboxMin.y), std::abs(line.bboxMax.x),
+                     std::abs(line.bboxMax.y), line.length});
 }
 
 namespace detail {

@@ -45,12 +45,31 @@ struct Polyline {
 // last kept point are dropped. A closed path brings its own closing segment.
 [[nodiscard]] Polyline buildPolyline(const std::vector<Vec2>& points, bool closed);
 
-// What buildPolyline keeps of flattened points: how many, and their length.
+// What buildPolyline keeps of flattened points: how many, their length, and
+// the magnitude of the polyline they make (pathMagnitude).
 struct KeptPoints {
     std::size_t count = 0;
     double length = 0.0;
+    double magnitude = 0.0;
 };
 [[nodiscard]] KeptPoints keptPoints(const std::vector<Vec2>& points);
+
+// The largest magnitude that a polyline's arithmetic meets: the greatest
+// absolute coordinate of its points, or its length if that is greater.
+[[nodiscard]] double pathMagnitude(const Polyline& line);
+
+// Below this magnitude (2^44 px) neighbouring doubles lie at most 2^-9 px
+// apart, and a pixel's place on the tape comes out within about one 8-bit
+// step of an edge's ramp. Beyond it a pixel's offset from a far end of its
+// segment and its arc position round to that spacing (a whole pixel from
+// 2^53 on): the tape's edges, tears and patterns come out in steps.
+constexpr double kResolvedMagnitude = 17592186044416.0;
+
+// Whether doubles place the tape of a path of that magnitude on the pixels
+// (false for NaN).
+[[nodiscard]] constexpr bool resolvesPixels(double magnitude) {
+    return magnitude < kResolvedMagnitude;
+}
 
 namespace detail {
 

@@ -153,9 +153,13 @@ inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_
     if (v.wedge) {
         double lineD = std::abs(cross(sg.dir, rel));
         if (v.D2 > lineD * lineD) {
+            // A foot within the segment (0 <= t <= 1) lies on the line: the
+            // true distance is the line distance, and the foot P0 + t*e
+            // misses it only by rounding, which far from the origin passes
+            // whole pixels. Only a foot beyond an end blends.
             double trueD = std::sqrt(v.D2);
             const double c0 = corners.capBlendStart, c1 = corners.capBlendEnd;
-            if (trueD > c0) {
+            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }
