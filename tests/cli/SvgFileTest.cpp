@@ -819,7 +819,8 @@ TEST(SvgFile, RefusalsNameTheFileAndElement) {
         {"<!DOCTYPE svg [<!ENTITY a '&b;'><!ENTITY b 'x&a;'>]>" + kOpen +
              "><title>&a;</title></svg>",
          "", "cannot read SVG file t.svg: the entity 'a' refers to itself at character 100"},
-        {laughs, "", "cannot read SVG file t.svg: its entity references expand to more than 16 MiB"},
+        {laughs, "",
+         "cannot read SVG file t.svg: its entity references expand to more than 16 MiB"},
         {"<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/hostname'>]>" + kOpen +
              "><title>&e;</title></svg>",
          "",
