@@ -1,9 +1,7 @@
 // SegmentGrid: the layout grid over the polyline, its segment lists, its
-// literal 3 x 3 scan and the query entry (the search index is in
-// SegmentGridIndex.cpp, the outward query in SegmentGridSearch.cpp).
+// literal 3 x 3 scan and the query entry (the search index is built in
+// SegmentGridIndex.cpp and searched in SegmentGridSearch.cpp).
 #include "Gluvane/model/SegmentGrid.h"
-
-#include "Gluvane/model/SegmentGridScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +19,6 @@ constexpr uint32_t kLiteralVisits = 48;
 constexpr int64_t kCoarseCells = 4096;
 constexpr int64_t kCoarseEntriesPerSegment = 4;
 
-// Frees a vector's storage.
-template <typename T>
-void release(std::vector<T>& v) {
-    v.clear();
-    v.shrink_to_fit();
-}
-
 }  // namespace
 
 // Layout grid ----------------------------------------------------------------
@@ -42,22 +33,10 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
         lists->start.shrink_to_fit();
         lists->items.shrink_to_fit();
     }
-    release(blockVisits_);
-    release(ixStart_);
-    release(ixEntries_);
-    release(ixContent_);
-    release(ixEmpty_);
-    release(ixRowSpan_);
-    release(ixColSpan_);
-    release(gentle2_);
-    release(spikeStart_);
-    release(spikeEntries_);
-    release(spikes_);
-    release(loose_);
-    release(groupOf_);
-    release(memberStart_);
-    release(members_);
-    nx_ = ny_ = ixNx_ = ixNy_ = 0;
+    blockVisits_.clear();
+    blockVisits_.shrink_to_fit();
+    index_.clear();
+    nx_ = ny_ = 0;
     if (line.points.size() < 2 || !(line.length > 0.0))
         return false;
 
@@ -150,7 +129,8 @@ void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& c
     if (block_.shift == 0)
         countBlockVisits();
     // The search index over the whole window
-    buildIndex(origin_, line.bboxMax + Vec2{reach_, reach_});
+    index_.build(line, Layout{origin_, cell_, nx_, ny_}, reach_, corners_, origin_,
+                 line.bboxMax + Vec2{reach_, reach_});
 }
 
 void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorners& corners,
@@ -173,7 +153,7 @@ void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorn
         fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, kCoarseCells,
                   kCoarseEntriesPerSegment * nseg + kCoarseCells);
     }
-    buildIndex(lo, hi);
+    index_.build(line, Layout{origin_, cell_, nx_, ny_}, reach_, corners_, lo, hi);
 }
 
 std::size_t SegmentGrid::cellCount() const {
@@ -249,6 +229,13 @@ Sample SegmentGrid::scanLayout(double x, double y, int32_t cx, int32_t cy) const
     return Sample{};  // not reached: the lists of a built grid hold every block
 }
 
+bool SegmentGrid::inWindow(double x, double y) const {
+    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) || nx_ == 0)
+        return false;
+    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
+           y <= line_->bboxMax.y + reach_;
+}
+
 Sample SegmentGrid::sampleLiteral(double x, double y) const {
     if (!inWindow(x, y))
         return Sample{};
@@ -270,6 +257,17 @@ Sample SegmentGrid::sample(double x, double y) const {
                      static_cast<size_t>(cx - block_.c0)] <= kLiteralVisits)
         return scanBlock(block_, x, y, cx, cy);
     return sampleOutward(x, y);
+}
+
+Sample SegmentGrid::sampleOutward(double x, double y) const {
+    if (!inWindow(x, y))
+        return Sample{};
+    Sample out;
+    if (index_.covers(x, y) && index_.search(Vec2{x, y}, out))
+        return out;
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    return scanLayout(x, y, cx, cy);
 }
 
 }  // namespace gluvane
