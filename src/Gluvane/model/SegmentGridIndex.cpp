@@ -171,11 +171,19 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     corners_ = corners;
     const Polyline& pl = line;
     const size_t nseg = segmentCount(pl);
+    // Beyond this reach a fold's tolerance beside a finite visit may
+    // overflow: no index
+    if (!(reach_ <= kMaxReach))
+        return;
 
     // How far a segment can matter to a query: as a plain segment, up to the
-    // spike width over kGentle; by a spike, up to its length and width
+    // spike width over kGentle; by a spike, up to its length and width. The
+    // length is where the cap blend is complete; a blend that ends before it
+    // starts never completes (its weight falls below 0), and a spike then
+    // has no length limit.
     const double width = spikeWidth(reach_);
-    const double cap = std::max(corners_.capBlendStart, corners_.capBlendEnd);
+    const double c0 = corners_.capBlendStart, c1 = corners_.capBlendEnd;
+    const double cap = c1 < c0 ? std::numeric_limits<double>::infinity() : std::max(c0, c1);
     const double spikeLen = std::isfinite(cap) ? cap * (1.0 + 1e-6) + 1.0 : 1e300;
     const double out =
         std::max(width / kGentle, std::sqrt(spikeLen * spikeLen + width * width)) + 2.0;
@@ -199,8 +207,11 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
 
     // Segments far from the origin in units of the distances asked: their
     // computed distances may lie anywhere within the rounding of their
-    // coordinates, so no bound holds for them. They are loose: every query
-    // visits them. The others are listed by their boxes.
+    // coordinates, so no bound holds for them, and no spike is listed for
+    // their sharp ends. They are loose: every query visits those that can
+    // matter to a point of the region, as far out as a spike reaches
+    // (beyond that their shaped distance is their true distance, within
+    // the rounding). The others are listed by their boxes.
     auto rounding = [&](size_t i) {
         const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
         return 1e-13 * std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
@@ -212,7 +223,7 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
         const double r = rounding(i);
         if (!(r <= kLooseRounding)) {
             const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
-            const Vec2 grow{r, r};
+            const Vec2 grow{r + out, r + out};
             const Vec2 blo{std::min(a.x, b.x), std::min(a.y, b.y)};
             const Vec2 bhi{std::max(a.x, b.x), std::max(a.y, b.y)};
             if (!std::isfinite(r) || touches(blo - grow, bhi + grow))

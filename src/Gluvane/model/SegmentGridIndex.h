@@ -12,16 +12,17 @@
 // every query.
 //
 // Conditions of the argument, and what the index does where they fail:
-//  - The fold's tolerance stays finite: four times the squared reach is a
-//    finite double. Otherwise `build` leaves the index empty.
+//  - The fold's tolerance stays finite beside a best within reach: the reach
+//    is at most kMaxReach. Otherwise `build` leaves the index empty.
 //  - Beyond some true distance from a segment's end its shaped distance is
 //    the true distance: the cap blend completes (capBlendEnd at or above
 //    capBlendStart, both finite). Otherwise the regions beyond the sharp ends
 //    have no length limit, and the region that the index covers grows to the
 //    whole layout window.
-//  - The point lies in the index's region (`covers`), which holds every
-//    segment that can matter to its points: listed, loose, or at a known
-//    distance beyond the region's cut sides.
+//  - The point lies in the index's region (`covers`), which accounts for
+//    every segment that can matter to its points: listed in its cells, by a
+//    sharp end listed beside them, loose (visited by every query), or beyond
+//    the region's cut sides at least the distance to them times kGentle.
 // Where the kept visits cannot settle an answer, or a condition fails,
 // `search` says so and the layout grid scans its block literally.
 #pragma once
@@ -45,6 +46,12 @@ namespace gridindex {
 // the search allow for it).
 constexpr double kGentle = 0.99;
 constexpr double kLooseRounding = 1e-4;
+
+// The largest reach an index is built for: its square stays below half the
+// rounding step of the largest double, so that the tolerance (D2 + best +
+// 1) 1e-9 of every fold beside a best within reach stays finite for any
+// finite visit.
+constexpr double kMaxReach = 1e145;
 
 // How far across a spike reaches for a grid of reach `reach`: past every
 // distance that can win.

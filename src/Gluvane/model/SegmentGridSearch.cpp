@@ -58,11 +58,20 @@ using namespace gridindex;
 // near visit's value, and a visit >= L + G cannot win against it by either
 // rule; (3) with reach^2 <= L, no visit >= L + G wins against the starting
 // value either. The query takes the least such L among the kept visits, as
-// far as every visit below L + G is known.
+// far as every visit below L + G is known. Each step needs the tolerance
+// finite: with an infinite reach^2, (1) fails (inf - inf is no number, and
+// only a wedge visit beats an infinite best), and with a best near the top
+// of the doubles, so does (2) beside a finite visit whose sum with the best
+// overflows. Hence the index's largest reach, kMaxReach: its square stays
+// below half the rounding step of the largest double.
 //
 // Finding them. The true distance of a segment is at least the distance to
 // its box. Its shaped distance can be lower only beyond an end, inside its
-// wedge (the line distance): there the line distance is at least the true
+// wedge (the line distance, blended into the true distance from
+// capBlendStart; the blend is complete from capBlendEnd on when that is not
+// below capBlendStart, and never otherwise: its weight then falls below 0,
+// which keeps the shaped distance at or above the line distance, so a
+// spike has no length limit). There the line distance is at least the true
 // distance times the cosine of half the turn at that end. So an end whose
 // half-turn cosine is at least kGentle keeps the shaped distance above that
 // share of the true distance (each listed head carries the least share of
@@ -76,9 +85,11 @@ using namespace gridindex;
 // search stops once that bound exceeds m (1 + 1e-6) + 1e-6, which leaves
 // room for the gap above; the buffer of the lowest visits holds what the
 // fold needs. A segment whose coordinates are so large that the rounding of
-// its computed distances exceeds kLooseRounding obeys no such bound: it is
-// loose, and every query visits it. The bounds allow for the rounding of
-// the others.
+// its computed distances exceeds kLooseRounding obeys no such bound, and
+// its sharp ends are not listed as spikes: it is loose, and every query
+// visits it, wherever it lies within a spike's reach (length and width) of
+// the index's region, past a cut side too. The bounds allow for the
+// rounding of the others.
 //
 // B beyond the searched distance matters only when it is a neighbour of A
 // (the smoothing needs adjacent segments), and a neighbour can be an
