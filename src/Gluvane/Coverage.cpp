@@ -59,6 +59,16 @@ inline Sample GridSample(const BandContext& ctx, Vec2 p) {
 #endif
 }
 
+// The mitre correction's coefficient for a pixel of segment `seg`: through
+// the index of the joints that turn where it is the polyline's (the geometry
+// set-up builds it), else by the walk over every joint.
+inline double MitreCoefficient(const BandContext& ctx, int32_t seg, double s, double d) {
+    if (ctx.mitreIndex.line() == &ctx.polyline)
+        return mitreAt(ctx.mitreIndex, seg, s, d, ctx.halfWidth, ctx.cornerShear,
+                       ctx.cornerTuckLength);
+    return mitreAt(ctx.polyline, seg, s, d, ctx.halfWidth, ctx.cornerShear, ctx.cornerTuckLength);
+}
+
 // Nearest of three limits; ties go to the side, then to the start.
 inline EdgeKind NearestKind(double side, double start, double end) {
     if (end < std::fmin(side, start))
@@ -230,9 +240,7 @@ void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverag
         cov.tangent = sample.tangent;
         double u0 = s;
         if (sample.seg >= 0 && static_cast<std::size_t>(sample.seg) < ctx.polyline.segs.size())
-            u0 = s - mitreAt(ctx.polyline, ctx.mitreIndex, sample.seg, s, d, ctx.halfWidth,
-                             ctx.cornerShear, ctx.cornerTuckLength) *
-                         d;
+            u0 = s - MitreCoefficient(ctx, sample.seg, s, d) * d;
         cov.u = ctx.artworkOffset + u0;
         cov.uLocal = u0;
         cov.texU = u0;
