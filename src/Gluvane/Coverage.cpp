@@ -3,6 +3,7 @@
 
 #include "Gluvane/Coverage.h"
 
+#include "Gluvane/DistanceField.h"
 #include "Gluvane/model/Corners.h"
 #include "Gluvane/model/EdgeProfile.h"
 #include "Gluvane/model/Fibers.h"
@@ -48,16 +49,6 @@ double EdgeOffsetBound(const EdgeParams& p, double x) {
 }
 
 namespace {
-
-// The one place that queries the distance field (in the benchmarks' literal
-// build, by the literal 3 x 3 scan).
-inline Sample GridSample(const BandContext& ctx, Vec2 p) {
-#ifdef GLUVANE_LITERAL_GRID
-    return ctx.grid.sampleLiteral(p.x, p.y);
-#else
-    return ctx.grid.sample(p.x, p.y);
-#endif
-}
 
 // The mitre correction's coefficient for a pixel of segment `seg`: through
 // the index of the joints that turn where it is the polyline's (the geometry
@@ -174,7 +165,7 @@ void StripCoverage(const BandContext& ctx, Vec2 p, Coverage& cov) {
 void DropShadow(const BandContext& ctx, Vec2 p, Coverage& cov) {
     if (!(ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0))
         return;
-    const Sample shifted = GridSample(ctx, p - ctx.shadowOffset);
+    const Sample shifted = SampleDistanceField(ctx, p - ctx.shadowOffset);
     if (!shifted.valid)
         return;
     const double m =
@@ -188,7 +179,7 @@ void DropShadow(const BandContext& ctx, Vec2 p, Coverage& cov) {
 // Continuous mode: one band along the distance field. Without `hidden` the
 // drop shadow is left out where the carrier covers the pixel fully.
 void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverage& cov) {
-    const Sample sample = GridSample(ctx, p);
+    const Sample sample = SampleDistanceField(ctx, p);
     if (sample.valid) {
         const double s = sample.u * ctx.length;
         const double d = sample.d;
