@@ -14,9 +14,14 @@ namespace {
 
 // Most visits of a 3 x 3 block that the query scans literally.
 constexpr uint32_t kLiteralVisits = 48;
-// The coarse lists of the whole layout beside a windowed grid's blocks: most
-// list cells, and most entries beyond those of one list per segment.
+// The coarse lists of the whole layout beside a windowed grid's blocks: at
+// most kCoarseCellsPerSegment list cells for each segment of the path (at
+// least kCoarseCells, at most the layout's own), and at most
+// kCoarseEntriesPerSegment entries for each segment beside one per list
+// cell. A path of many segments thus gets list cells as fine as the layout
+// cells themselves, unless its segments span many cells each.
 constexpr int64_t kCoarseCells = 4096;
+constexpr int64_t kCoarseCellsPerSegment = 16;
 constexpr int64_t kCoarseEntriesPerSegment = 4;
 
 }  // namespace
@@ -150,8 +155,9 @@ void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorn
     // Coarse lists of the whole layout for the blocks beyond them
     if (!(block_.c0 == 0 && block_.r0 == 0 && block_.c1 == nx_ - 1 && block_.r1 == ny_ - 1)) {
         const int64_t nseg = static_cast<int64_t>(segmentCount(line));
-        fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, kCoarseCells,
-                  kCoarseEntriesPerSegment * nseg + kCoarseCells);
+        const int64_t cells = std::clamp(kCoarseCellsPerSegment * nseg, kCoarseCells, kMaxCells);
+        fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, cells,
+                  kCoarseEntriesPerSegment * nseg + cells);
     }
     index_.build(line, Layout{origin_, cell_, nx_, ny_}, reach_, corners_, lo, hi);
 }
