@@ -410,12 +410,16 @@ TEST(SegmentGridSearch, CapBlendEndingBeforeItStartsAsTheLiteralScan) {
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
         // Free points, or every third trial back and forth between two
-        // (exact reversals)
+        // (exact reversals), or with segments too short for a direction
         std::vector<Vec2> pts;
-        for (int i = 0; i < 10; ++i)
-            pts.push_back(trial % 3 == 2 && i >= 2
-                              ? pts[static_cast<size_t>(i % 2)]
-                              : Vec2{rng.range(0.0, 60.0), rng.range(0.0, 60.0)});
+        for (int i = 0; i < 10; ++i) {
+            if (trial % 3 == 2 && i >= 2)
+                pts.push_back(pts[static_cast<size_t>(i % 2)]);
+            else if (trial % 3 == 1 && i % 3 == 2)
+                pts.push_back(pts.back() + Vec2{1e-8, -1e-8});
+            else
+                pts.push_back({rng.range(0.0, 60.0), rng.range(0.0, 60.0)});
+        }
         const Vec2 at = pts.back();
         for (int i = 0; i < 60; ++i)
             pts.push_back(at + Vec2{rng.range(-2.0, 2.0), rng.range(-2.0, 2.0)});
@@ -454,6 +458,27 @@ TEST(SegmentGridSearch, ReachWhoseSquareOverflowsAsTheLiteralScan) {
             points.push_back({rng.range(-20.0, 30.0), rng.range(-20.0, 40.0)});
         EXPECT_EQ(differences(full, points), 0);
         EXPECT_EQ(differences(windowed, points), 0);
+    }
+}
+
+TEST(SegmentGridSearch, SharpEndsOfAVeryWideReachAsTheLiteralScan) {
+    // The region beyond a sharp end is as wide as the reach, here far wider
+    // than a double resolves pixels at its edges. At (-2, 10), beyond the
+    // end of segment 1 where the path turns back, its line distance is 39,
+    // below the 49 px of segment 0.
+    const Polyline pl = buildPolyline({{0, 59}, {72, 78}, {51, 32}, {98, 19}, {58, 41}}, false);
+    for (const double reach : {1e20, 1e100}) {
+        SCOPED_TRACE(reach);
+        SegmentGrid full;
+        full.build(pl, reach);
+        const Sample s = full.sampleOutward(-2, 10);
+        EXPECT_EQ(s.seg, 1);
+        EXPECT_NEAR(s.d, -39.077, 1e-3);
+        Rng rng(3);
+        std::vector<Vec2> points;
+        for (int q = 0; q < 4000; ++q)
+            points.push_back({rng.range(-20.0, 120.0), rng.range(-20.0, 120.0)});
+        EXPECT_EQ(differences(full, points), 0);
     }
 }
 

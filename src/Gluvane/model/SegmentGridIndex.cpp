@@ -23,8 +23,12 @@ namespace {
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
 
-// The region beyond a sharp end, clipped by the segment's wedge.
+// The region beyond a sharp end, clipped by the segment's wedge where its
+// rectangle is no longer or wider than kPreciseClip pixels (the clip's
+// rounding then stays far below the 2 px that the wedge's sides are moved
+// out by).
 using ClipPoly = ConvexPolygon<8>;
+constexpr double kPreciseClip = 1e9;
 
 // What a segment's visit depends on: its end points and join vectors (its
 // direction follows from the end points), as bits.
@@ -276,11 +280,16 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
             poly.p[1] = sp.end + sp.out * sp.along - n * sp.across;
             poly.p[2] = sp.end + sp.out * sp.along + n * sp.across;
             poly.p[3] = sp.end - sp.out * back + n * sp.across;
-            const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
-            poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
-            poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
-            if (poly.n == 0)
-                continue;
+            // The clip keeps the pixel precision of the wedge's sides only
+            // over a rectangle of moderate size; a larger one keeps its own
+            // box, which holds the clipped region
+            if (std::max({sp.along, back, sp.across}) <= kPreciseClip) {
+                const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
+                poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
+                poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
+                if (poly.n == 0)
+                    continue;
+            }
             Vec2 blo = poly.p[0], bhi = poly.p[0];
             for (int i = 1; i < poly.n; ++i) {
                 blo = {std::min(blo.x, poly.p[i].x), std::min(blo.y, poly.p[i].y)};

@@ -47,10 +47,9 @@ namespace gridindex {
 constexpr double kGentle = 0.99;
 constexpr double kLooseRounding = 1e-4;
 
-// The largest reach an index is built for: its square stays below half the
-// rounding step of the largest double, so that the tolerance (D2 + best +
-// 1) 1e-9 of every fold beside a best within reach stays finite for any
-// finite visit.
+// The largest reach an index is built for: its square stays far below the
+// top of the doubles, so that the tolerance (D2 + best + 1) 1e-9 of a fold
+// beside a best within reach stays finite for any finite visit.
 constexpr double kMaxReach = 1e145;
 
 // How far across a spike reaches for a grid of reach `reach`: past every

@@ -62,8 +62,8 @@ using namespace gridindex;
 // finite: with an infinite reach^2, (1) fails (inf - inf is no number, and
 // only a wedge visit beats an infinite best), and with a best near the top
 // of the doubles, so does (2) beside a finite visit whose sum with the best
-// overflows. Hence the index's largest reach, kMaxReach: its square stays
-// below half the rounding step of the largest double.
+// overflows. The index's largest reach, kMaxReach, keeps its square far
+// below that.
 //
 // Finding them. The true distance of a segment is at least the distance to
 // its box. Its shaped distance can be lower only beyond an end, inside its
