@@ -15,12 +15,13 @@ namespace {
 // Most visits of a 3 x 3 block that the query scans literally.
 constexpr uint32_t kLiteralVisits = 48;
 // The coarse lists of the whole layout beside a windowed grid's blocks: at
-// most kCoarseCellsPerSegment list cells for each segment of the path (at
-// least kCoarseCells, at most the layout's own), and at most
-// kCoarseEntriesPerSegment entries for each segment beside one per list
-// cell. A path of many segments thus gets list cells as fine as the layout
-// cells themselves, unless its segments span many cells each.
+// most kCoarseCellsPerSegment list cells for each segment of the path, but
+// at least kCoarseCells and at most kCoarseMaxCells (their starts are
+// filled for every frame), and at most kCoarseEntriesPerSegment entries for
+// each segment beside one per list cell. A path of many segments thus gets
+// finer list cells, unless its segments span many cells each.
 constexpr int64_t kCoarseCells = 4096;
+constexpr int64_t kCoarseMaxCells = 65536;
 constexpr int64_t kCoarseCellsPerSegment = 16;
 constexpr int64_t kCoarseEntriesPerSegment = 4;
 
@@ -155,7 +156,8 @@ void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorn
     // Coarse lists of the whole layout for the blocks beyond them
     if (!(block_.c0 == 0 && block_.r0 == 0 && block_.c1 == nx_ - 1 && block_.r1 == ny_ - 1)) {
         const int64_t nseg = static_cast<int64_t>(segmentCount(line));
-        const int64_t cells = std::clamp(kCoarseCellsPerSegment * nseg, kCoarseCells, kMaxCells);
+        const int64_t cells =
+            std::clamp(kCoarseCellsPerSegment * nseg, kCoarseCells, kCoarseMaxCells);
         fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, cells,
                   kCoarseEntriesPerSegment * nseg + cells);
     }

@@ -106,10 +106,10 @@ using namespace gridindex;
 // layout's lists: the filled layout cells, at the literal scan's own cost,
 // or, where filling them would pass the memory limit or the point lies
 // beyond the filled blocks, lists of coarser cells of 2^s x 2^s layout
-// cells, as fine as their limits allow (for a windowed grid, a number of
-// cells in proportion to the path's segments). Those hold every segment of
-// the block among the others whose boxes come within 2^s layout cells of
-// it, and the scan passes over them once per cell of the block.
+// cells, as fine as their limits allow (for a windowed grid, up to a
+// number of cells in proportion to the path's segments). Those hold every
+// segment of the block among the others whose boxes come within 2^s layout
+// cells of it, and the scan passes over them once per cell of the block.
 
 namespace {
 
