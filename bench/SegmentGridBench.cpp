@@ -1,5 +1,6 @@
 // Per-query cost of the segment grid on a 1,000-segment path, and the build
-// time and memory of the grid over a path of many long diagonal segments.
+// time and memory of the grid over a path of many long diagonal segments;
+// the query of a windowed grid beyond its window, near a dense cluster.
 #include "Gluvane/model/SegmentGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -97,5 +98,36 @@ void BM_SegmentGridBuildZigZag(benchmark::State& state) {
     state.counters["perCellListMB"] = (listCells * 24.0 + listEntries * 4.0) / 1e6;
 }
 BENCHMARK(BM_SegmentGridBuildZigZag)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A windowed grid over a frame near the origin of a path whose far point
+// makes its layout 10,000,000 px wide, asked 30,000 px from the frame,
+// beyond the search index: its 3 x 3 block is scanned from the lists of the
+// whole layout, and a cluster of 200,000 short segments lies 30,000 px
+// farther on. Counters: the build's time and the query's answers.
+void BM_SegmentGridSampleBeyondWindow(benchmark::State& state) {
+    std::vector<gluvane::Vec2> pts{{0, 0}, {1e7, 1e7}};
+    for (int i = 0; i < 200000; ++i)
+        pts.push_back({60000.0 + (i % 100) * 0.5, 60000.0 + (i % 2) * 3.0 + i * 1e-4});
+    const gluvane::Polyline pl = gluvane::buildPolyline(pts, false);
+    gluvane::GridCorners corners;
+    corners.halfWidth = 4.0;
+    corners.capBlendStart = 15.0;
+    corners.capBlendEnd = 18.0;
+    gluvane::SegmentGrid grid;
+    grid.buildWindow(pl, 10.0, corners, {0, 0}, {100, 100});
+    size_t q = 0;
+    int64_t valid = 0;
+    for (auto _ : state) {
+        const double t = static_cast<double>(q & 1023u);
+        gluvane::Sample s = grid.sample(30000.0 + t, 30000.0 + 0.5 * t);
+        valid += s.valid;
+        benchmark::DoNotOptimize(s);
+        ++q;
+    }
+    state.counters["validShare"] =
+        static_cast<double>(valid) / static_cast<double>(state.iterations());
+    state.counters["cell"] = grid.cell();
+}
+BENCHMARK(BM_SegmentGridSampleBeyondWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "Gluvane/Coverage.h"
 
+#include "Gluvane/DistanceField.h"
 #include "Gluvane/model/Corners.h"
 #include "Gluvane/model/EdgeProfile.h"
 #include "Gluvane/model/Fibers.h"
@@ -49,14 +50,14 @@ double EdgeOffsetBound(const EdgeParams& p, double x) {
 
 namespace {
 
-// The one place that queries the distance field (in the benchmarks' literal
-// build, by the literal 3 x 3 scan).
-inline Sample GridSample(const BandContext& ctx, Vec2 p) {
-#ifdef GLUVANE_LITERAL_GRID
-    return ctx.grid.sampleLiteral(p.x, p.y);
-#else
-    return ctx.grid.sample(p.x, p.y);
-#endif
+// The mitre correction's coefficient for a pixel of segment `seg`: through
+// the index of the joints that turn where it is the polyline's (the geometry
+// set-up builds it), else by the walk over every joint.
+inline double MitreCoefficient(const BandContext& ctx, int32_t seg, double s, double d) {
+    if (ctx.mitreIndex.line() == &ctx.polyline)
+        return mitreAt(ctx.mitreIndex, seg, s, d, ctx.halfWidth, ctx.cornerShear,
+                       ctx.cornerTuckLength);
+    return mitreAt(ctx.polyline, seg, s, d, ctx.halfWidth, ctx.cornerShear, ctx.cornerTuckLength);
 }
 
 // Nearest of three limits; ties go to the side, then to the start.
@@ -164,7 +165,7 @@ void StripCoverage(const BandContext& ctx, Vec2 p, Coverage& cov) {
 void DropShadow(const BandContext& ctx, Vec2 p, Coverage& cov) {
     if (!(ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0))
         return;
-    const Sample shifted = GridSample(ctx, p - ctx.shadowOffset);
+    const Sample shifted = SampleDistanceField(ctx, p - ctx.shadowOffset);
     if (!shifted.valid)
         return;
     const double m =
@@ -178,7 +179,7 @@ void DropShadow(const BandContext& ctx, Vec2 p, Coverage& cov) {
 // Continuous mode: one band along the distance field. Without `hidden` the
 // drop shadow is left out where the carrier covers the pixel fully.
 void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverage& cov) {
-    const Sample sample = GridSample(ctx, p);
+    const Sample sample = SampleDistanceField(ctx, p);
     if (sample.valid) {
         const double s = sample.u * ctx.length;
         const double d = sample.d;
@@ -230,9 +231,7 @@ void BandCoverageContinuous(const BandContext& ctx, Vec2 p, bool hidden, Coverag
         cov.tangent = sample.tangent;
         double u0 = s;
         if (sample.seg >= 0 && static_cast<std::size_t>(sample.seg) < ctx.polyline.segs.size())
-            u0 = s - mitreAt(ctx.polyline, ctx.mitreIndex, sample.seg, s, d, ctx.halfWidth,
-                             ctx.cornerShear, ctx.cornerTuckLength) *
-                         d;
+            u0 = s - MitreCoefficient(ctx, sample.seg, s, d) * d;
         cov.u = ctx.artworkOffset + u0;
         cov.uLocal = u0;
         cov.texU = u0;

@@ -5,6 +5,7 @@
 #include "Gluvane/GeometrySetup.h"
 
 #include "Gluvane/Coverage.h"
+#include "Gluvane/DistanceField.h"
 #include "Gluvane/model/Noise.h"
 #include "Gluvane/model/util/Hash.h"
 
@@ -26,22 +27,6 @@ constexpr int32_t kMaxStrips = 256;
 bool GridHolds(const SegmentGrid& grid) {
     return grid.line() && grid.line()->points.size() >= 2 && grid.line()->length > 0.0 &&
            grid.cellCount() > 0;
-}
-
-// The grid over the points that the output's pixels ask: their centres and,
-// with a drop shadow, the same moved back by the shadow offset.
-void BuildGridOverOutput(BandContext& ctx, double reach, const GridCorners& corners,
-                         OutputSize output) {
-    const Vec2 lo = ctx.outputOrigin + Vec2{0.5, 0.5};
-    const Vec2 hi = ctx.outputOrigin + Vec2{static_cast<double>(output.width) - 0.5,
-                                            static_cast<double>(output.height) - 0.5};
-    Vec2 askLo = lo, askHi = hi;
-    if (ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0) {
-        const Vec2 back = Vec2{0.0, 0.0} - ctx.shadowOffset;
-        askLo = {std::min(lo.x, lo.x + back.x), std::min(lo.y, lo.y + back.y)};
-        askHi = {std::max(hi.x, hi.x + back.x), std::max(hi.y, hi.y + back.y)};
-    }
-    ctx.grid.buildWindow(ctx.polyline, reach, corners, askLo, askHi);
 }
 
 // Reach ----------------------------------------------------------------------
@@ -245,14 +230,7 @@ void SetupGeometry(BandContext& ctx, const std::vector<Vec2>& points, bool close
     // The query reaches at least as far as the band draws; the corner blend
     // keeps to the distance field's own reach
     const double gridReach = std::max(reach, DrawnReach(ctx));
-#ifdef GLUVANE_LITERAL_GRID
-    // The benchmarks' literal build: the layout over the whole path
-    output = nullptr;
-#endif
-    if (output)
-        BuildGridOverOutput(ctx, gridReach, corners, *output);
-    else
-        ctx.grid.build(ctx.polyline, gridReach, corners);
+    BuildDistanceField(ctx, gridReach, corners, output);
 
     // Validity
     ctx.valid = GridHolds(ctx.grid);

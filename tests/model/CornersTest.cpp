@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace gluvane_test {
@@ -252,7 +254,8 @@ TEST(MitreAt, IndexGivesTheWalksBits) {
     for (const auto& [name, pl] : paths) {
         SCOPED_TRACE(name);
         const MitreIndex index = buildMitreIndex(pl);
-        ASSERT_EQ(index.next.size(), pl.segs.size() + 1);
+        ASSERT_EQ(index.line(), &pl);
+        ASSERT_TRUE(index.skips());
         Rng rng(11);
         int differ = 0, nonzero = 0;
         for (int q = 0; q < 20000; ++q) {
@@ -262,7 +265,7 @@ TEST(MitreAt, IndexGivesTheWalksBits) {
             const double hw = rng.pick({3.0, 10.0}, 0.5, 20.0);
             const double soften = q % 50 == 0 ? kNaN : rng.range(0.0, 1.0);
             const double width = rng.pick({0.0, 1.303}, 0.0, 3.0);
-            const double got = mitreAt(pl, index, seg, s, v, hw, soften, width);
+            const double got = mitreAt(index, seg, s, v, hw, soften, width);
             const double want = mitreAt(pl, seg, s, v, hw, soften, width);
             differ += std::memcmp(&got, &want, sizeof got) != 0 ? 1 : 0;
             nonzero += got != 0.0 ? 1 : 0;
@@ -272,14 +275,45 @@ TEST(MitreAt, IndexGivesTheWalksBits) {
             EXPECT_GT(nonzero, 100);
         }
     }
-    // A path too long for its arc positions has no index; an index of
-    // another path is not used
+    // A path too long for its arc positions lists no joints, and its walks
+    // are the plain ones
     const Polyline far = buildPolyline({{0, 0}, {10, 0}, {10, 1e13}}, false);
-    EXPECT_TRUE(buildMitreIndex(far).next.empty());
-    const Polyline pl = rightAngle();
-    const MitreIndex other = buildMitreIndex(paths[0].second);
-    EXPECT_EQ(mitreAt(pl, other, 0, 9.5, 1.0, 3.0, 1.0, 1.0),
-              mitreAt(pl, 0, 9.5, 1.0, 3.0, 1.0, 1.0));
+    const MitreIndex farIndex = buildMitreIndex(far);
+    EXPECT_FALSE(farIndex.skips());
+    for (const double s : {9.5, 10.5, 1e12 + 3.0})
+        EXPECT_EQ(mitreAt(farIndex, 1, s, 1.0, 3.0, 1.0, 1.0),
+                  mitreAt(far, 1, s, 1.0, 3.0, 1.0, 1.0));
+}
+
+// Whether mitreAt can be called with these arguments.
+template <typename... Args>
+auto mitreAtTakes(int) -> decltype(mitreAt(std::declval<Args>()...), std::true_type{});
+template <typename... Args>
+std::false_type mitreAtTakes(...);
+
+// An index serves the walks of its own line only: a path that turns twice
+// and a straight path of as many segments, whose index passes over every
+// joint. No call pairs a line with an index, and the index of no line
+// corrects nothing.
+TEST(MitreAt, IndexWalksItsOwnLine) {
+    const Polyline turning = buildPolyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
+    const Polyline straight = buildPolyline({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false);
+    const MitreIndex turningIndex = buildMitreIndex(turning);
+    const MitreIndex straightIndex = buildMitreIndex(straight);
+    EXPECT_EQ(turningIndex.line(), &turning);
+    EXPECT_EQ(straightIndex.line(), &straight);
+    const double own = mitreAt(turning, 1, 11.5, 1.0, 3.0, 1.0, 1.0);
+    EXPECT_NEAR(own, 0.945, 5e-4);
+    EXPECT_EQ(mitreAt(turningIndex, 1, 11.5, 1.0, 3.0, 1.0, 1.0), own);
+    EXPECT_EQ(mitreAt(straightIndex, 1, 11.5, 1.0, 3.0, 1.0, 1.0), 0.0);
+    static_assert(!decltype(mitreAtTakes<const Polyline&, const MitreIndex&, int32_t, double,
+                                         double, double, double, double>(0))::value,
+                  "a line and an index cannot be paired");
+    static_assert(
+        decltype(mitreAtTakes<const MitreIndex&, int32_t, double, double, double, double, double>(
+            0))::value,
+        "an index walks its own line");
+    EXPECT_EQ(mitreAt(MitreIndex{}, 1, 11.5, 1.0, 3.0, 1.0, 1.0), 0.0);
 }
 
 TEST(MitreAt, ZeroWhereNothingToCorrect) {

@@ -1,7 +1,7 @@
 // The scan's fold over groups of coincident segments against the literal
 // fold of every member's visit in the scan's order, on visits tied within
 // the tolerance, where the order decides the winner.
-#include "Gluvane/model/SegmentGridScan.h"
+#include "Gluvane/model/SegmentGridIndex.h"
 #include "support/Random.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ namespace {
 
 using namespace gluvane;
 using namespace gluvane::gridscan;
+using namespace gluvane::gridindex;
 
 TEST(SegmentGridScan, GroupFoldChoosesAsEveryMemberFolded) {
     Rng rng(1903);

@@ -109,6 +109,15 @@ std::vector<Vec2> randomPath(Rng& rng, int kind, Vec2 lo, Vec2 hi) {
     return pts;
 }
 
+// Settings of a half width and a cap blend, without rounding.
+GridCorners capCorners(double halfWidth, double capBlendStart, double capBlendEnd) {
+    GridCorners c;
+    c.halfWidth = halfWidth;
+    c.capBlendStart = capBlendStart;
+    c.capBlendEnd = capBlendEnd;
+    return c;
+}
+
 GridCorners randomCorners(Rng& rng, double reach) {
     GridCorners c;
     c.halfWidth = reach * rng.range(0.3, 0.5);
@@ -184,10 +193,7 @@ TEST(SegmentGridSearch, WindowedIndexFollowsTheFrameNotThePath) {
     // grid's cells grow with the box, the index's stay near the reach
     const Polyline pl =
         buildPolyline({{10, 10}, {10, 1e150}, {20, -1e150}, {11, 20}, {60, 25}}, false);
-    GridCorners corners;
-    corners.halfWidth = 8.0;
-    corners.capBlendStart = 36.0;
-    corners.capBlendEnd = 37.0;
+    const GridCorners corners = capCorners(8.0, 36.0, 37.0);
     SegmentGrid windowed;
     windowed.buildWindow(pl, 20.0, corners, {0.5, 0.5}, {63.5, 47.5});
     EXPECT_GT(windowed.cell(), 1e140);
@@ -375,6 +381,132 @@ TEST(SegmentGridSearch, WindowedGridAnswersBeyondItsWindow) {
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(valid, 10000);
+}
+
+// Points of a grid's window where `sample` and `sampleOutward` of the grid
+// differ from its literal scan, reported up to five times.
+int differences(const SegmentGrid& g, const std::vector<Vec2>& points) {
+    int differ = 0;
+    for (const Vec2 p : points) {
+        const Sample ref = g.sampleLiteral(p.x, p.y);
+        const Sample a = g.sample(p.x, p.y), b = g.sampleOutward(p.x, p.y);
+        if ((!sameSample(ref, a) || !sameSample(ref, b)) && ++differ <= 5)
+            ADD_FAILURE() << "(" << p.x << ", " << p.y << "): literal seg " << ref.seg << " d "
+                          << ref.d << ", sample seg " << a.seg << " d " << a.d << ", outward seg "
+                          << b.seg << " d " << b.d;
+    }
+    return differ;
+}
+
+TEST(SegmentGridSearch, CapBlendEndingBeforeItStartsAsTheLiteralScan) {
+    // The blend weight falls below 0 past its start, so the shaped distance
+    // stays near the line distance however far beyond a sharp end the point
+    // lies. Ten points, and a cluster of 60 segments that puts more visits
+    // into the blocks around it than the literal scan takes.
+    Rng rng(2612);
+    GridCorners corners = capCorners(5.0, 12.16, 4.92);
+    const double reach = 11.80;
+    int differ = 0, valid = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        // Free points, or every third trial back and forth between two
+        // (exact reversals), or with segments too short for a direction
+        std::vector<Vec2> pts;
+        for (int i = 0; i < 10; ++i) {
+            if (trial % 3 == 2 && i >= 2)
+                pts.push_back(pts[static_cast<size_t>(i % 2)]);
+            else if (trial % 3 == 1 && i % 3 == 2)
+                pts.push_back(pts.back() + Vec2{1e-8, -1e-8});
+            else
+                pts.push_back({rng.range(0.0, 60.0), rng.range(0.0, 60.0)});
+        }
+        const Vec2 at = pts.back();
+        for (int i = 0; i < 60; ++i)
+            pts.push_back(at + Vec2{rng.range(-2.0, 2.0), rng.range(-2.0, 2.0)});
+        corners.innerRadius = trial % 2 == 0 ? 0.0 : 3.0;
+        const Polyline pl = buildPolyline(pts, trial % 4 == 3);
+        SegmentGrid full, windowed;
+        full.build(pl, reach, corners);
+        windowed.buildWindow(pl, reach, corners, {10, 10}, {50, 50});
+        std::vector<Vec2> points;
+        for (int q = 0; q < 5000; ++q)
+            points.push_back({rng.range(-12.0, 72.0), rng.range(-12.0, 72.0)});
+        for (const Vec2 p : points)
+            valid += full.sampleLiteral(p.x, p.y).valid;
+        differ += differences(full, points) + differences(windowed, points);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(valid, 40000);
+}
+
+TEST(SegmentGridSearch, ReachWhoseSquareOverflowsAsTheLiteralScan) {
+    // The literal scan starts from an infinite best, which only a visit in
+    // its wedge can beat; then the folds go on as usual
+    const Polyline pl = buildPolyline({{8, 30}, {8, -10}, {0, -10}, {0, 0}}, false);
+    for (const double reach : {1e150, 1e160, 1e200, 1e300}) {
+        SCOPED_TRACE(reach);
+        SegmentGrid full, windowed;
+        full.build(pl, reach);
+        windowed.buildWindow(pl, reach, {}, {-5, -5}, {5, 5});
+        const Sample s = full.sample(-3, 1.5);
+        EXPECT_TRUE(s.valid);
+        EXPECT_EQ(s.seg, 2);
+        EXPECT_NEAR(s.d, 3.354, 1e-3);
+        Rng rng(1);
+        std::vector<Vec2> points{{-3, 1.5}};
+        for (int q = 0; q < 4000; ++q)
+            points.push_back({rng.range(-20.0, 30.0), rng.range(-20.0, 40.0)});
+        EXPECT_EQ(differences(full, points), 0);
+        EXPECT_EQ(differences(windowed, points), 0);
+    }
+}
+
+TEST(SegmentGridSearch, SharpEndsOfAVeryWideReachAsTheLiteralScan) {
+    // The region beyond a sharp end is as wide as the reach, here far wider
+    // than a double resolves pixels at its edges. At (-2, 10), beyond the
+    // end of segment 1 where the path turns back, its line distance is 39,
+    // below the 49 px of segment 0.
+    const Polyline pl = buildPolyline({{0, 59}, {72, 78}, {51, 32}, {98, 19}, {58, 41}}, false);
+    for (const double reach : {1e20, 1e100}) {
+        SCOPED_TRACE(reach);
+        SegmentGrid full;
+        full.build(pl, reach);
+        const Sample s = full.sampleOutward(-2, 10);
+        EXPECT_EQ(s.seg, 1);
+        EXPECT_NEAR(s.d, -39.077, 1e-3);
+        Rng rng(3);
+        std::vector<Vec2> points;
+        for (int q = 0; q < 4000; ++q)
+            points.push_back({rng.range(-20.0, 120.0), rng.range(-20.0, 120.0)});
+        EXPECT_EQ(differences(full, points), 0);
+    }
+}
+
+TEST(SegmentGridSearch, LooseSegmentPastACutSideAsTheLiteralScan) {
+    // A grid asked for the points near the origin; its index reaches about
+    // 24 px beyond them, to x = 34. Segment 2 comes back from 2e9 px away
+    // and ends just past that side, at x = 36, where the path turns back by
+    // 170 degrees: beyond its end, inside the index, its line distance is 1,
+    // below the 4.2 px of segment 0. A cluster of 60 segments in the same
+    // layout block sends `sample` to the search.
+    const double c10 = 0.984807753012208, s10 = 0.17364817766693;  // 10 degrees
+    std::vector<Vec2> pts{{22, 8.2}, {30, 8.2}, {2e9, 5}, {36, 5}, {36 + 2e9 * c10, 5 + 2e9 * s10},
+                          {300, 300}};
+    for (int i = 0; i < 60; ++i)
+        pts.push_back({300.0 + (i % 2), 300.0 + 0.5 * i});
+    const Polyline pl = buildPolyline(pts, false);
+    const GridCorners corners = capCorners(4.0, 15.0, 18.0);
+    SegmentGrid windowed;
+    windowed.buildWindow(pl, 10.0, corners, {0, 0}, {10, 10});
+    const Sample s = windowed.sample(26, 4);
+    EXPECT_TRUE(s.valid);
+    EXPECT_EQ(s.seg, 2);
+    EXPECT_EQ(s.d, 1.0);
+    std::vector<Vec2> points;
+    for (double y = -5.0; y <= 20.0; y += 0.25)
+        for (double x = 10.0; x <= 45.0; x += 0.25)
+            points.push_back({x, y});
+    EXPECT_EQ(differences(windowed, points), 0);
 }
 
 }  // namespace

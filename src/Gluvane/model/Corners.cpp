@@ -94,30 +94,34 @@ inline void takeJoint(CornerFold& cf, const FoldJoint& jt, Vec2 T, double d, dou
 
 MitreIndex buildMitreIndex(const Polyline& line) {
     MitreIndex index;
+    index.line_ = &line;
     const size_t nseg = line.segs.size();
     if (nseg + 1 > line.points.size() || nseg > static_cast<size_t>(INT32_MAX) ||
         !(line.length < kResolvedLength))
         return index;
     // A joint turns unless its fold increment is exactly 0 (NaN turns)
     auto turns = [&](size_t k) { return k >= 1 && k < nseg && !(foldIncrement(line, k) == 0.0); };
-    index.next.resize(nseg + 1);
-    index.prev.resize(nseg + 1);
-    index.next[nseg] = static_cast<int32_t>(nseg);
+    std::vector<int32_t>& next = index.next_;
+    std::vector<int32_t>& prev = index.prev_;
+    next.resize(nseg + 1);
+    prev.resize(nseg + 1);
+    next[nseg] = static_cast<int32_t>(nseg);
     for (size_t k = nseg; k-- > 0;)
-        index.next[k] = turns(k) ? static_cast<int32_t>(k) : index.next[k + 1];
-    index.prev[0] = 0;
+        next[k] = turns(k) ? static_cast<int32_t>(k) : next[k + 1];
+    prev[0] = 0;
     for (size_t k = 1; k <= nseg; ++k)
-        index.prev[k] = turns(k) ? static_cast<int32_t>(k) : index.prev[k - 1];
+        prev[k] = turns(k) ? static_cast<int32_t>(k) : prev[k - 1];
     return index;
 }
 
-double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
-               double soften, double widthFactor) {
-    return mitreAt(line, MitreIndex{}, seg, s, v, halfWidth, soften, widthFactor);
-}
+namespace {
 
-double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, double s, double v,
-               double halfWidth, double soften, double widthFactor) {
+// The walks of mitreAt over `line`'s joints; with `next` and `prev` (the
+// line's own MitreIndex lists, or null), passing over the joints that do not
+// turn.
+double walkJoints(const Polyline& line, const std::vector<int32_t>* next,
+                  const std::vector<int32_t>* prev, int32_t seg, double s, double v,
+                  double halfWidth, double soften, double widthFactor) {
     if (seg < 0)
         return 0.0;
     const double W = std::max(widthFactor, 0.01) * halfWidth;
@@ -143,14 +147,15 @@ double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, doubl
     // as every arc position of an indexed path resolves pixels. Without the
     // index, where arc positions are too large to tell pixels apart, a walk
     // also ends R pixels of the path's own length away.
-    const bool skip = index.next.size() == nseg + 1 && index.prev.size() == nseg + 1 &&
-                      std::isfinite(soften) && std::abs(s) < kResolvedLength;
+    const bool skip = next != nullptr && prev != nullptr && next->size() == nseg + 1 &&
+                      prev->size() == nseg + 1 && std::isfinite(soften) &&
+                      std::abs(s) < kResolvedLength;
 
     // Joints behind the pixel's segment, nearest first
     double walked = 0.0;
     for (size_t k = k0; k >= 1; --k) {
         if (skip) {
-            k = static_cast<size_t>(index.prev[k]);
+            k = static_cast<size_t>((*prev)[k]);
             if (k < 1)
                 break;
         }
@@ -169,7 +174,7 @@ double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, doubl
     walked = 0.0;
     for (size_t k = k0 + 1; k < nseg; ++k) {
         if (skip) {
-            k = static_cast<size_t>(index.next[k]);
+            k = static_cast<size_t>((*next)[k]);
             if (k >= nseg)
                 break;
         }
@@ -184,6 +189,21 @@ double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, doubl
             walked += len(line.points[k + 1].pos - line.points[k].pos);
     }
     return sum;
+}
+
+}  // namespace
+
+double mitreAt(const Polyline& line, int32_t seg, double s, double v, double halfWidth,
+               double soften, double widthFactor) {
+    return walkJoints(line, nullptr, nullptr, seg, s, v, halfWidth, soften, widthFactor);
+}
+
+double mitreAt(const MitreIndex& index, int32_t seg, double s, double v, double halfWidth,
+               double soften, double widthFactor) {
+    if (index.line_ == nullptr)
+        return 0.0;
+    return walkJoints(*index.line_, &index.next_, &index.prev_, seg, s, v, halfWidth, soften,
+                      widthFactor);
 }
 
 CornerFold cornerFoldMark(const Polyline& line, const Sample& sample, double x, double y,

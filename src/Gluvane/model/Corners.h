@@ -58,24 +58,41 @@ struct FoldChain {
 
 // Where the joints of a polyline turn at all, for mitreAt's walks: a joint
 // whose fold increment f is exactly 0 adds exactly 0, so a walk may pass over
-// it. `next[k]` is the first joint at or after k with f != 0 (the segment
-// count when none), `prev[k]` the last at or before k (0 when none), for k
-// from 0 to the segment count. Empty for a path too long for its arc
-// positions to tell pixels apart, where walks keep count of the path's
-// length instead.
-struct MitreIndex {
-    std::vector<int32_t> next;
-    std::vector<int32_t> prev;
+// it. An index belongs to the line it was built for: it keeps the line's
+// address (the line must outlive it and not change), and the walks it
+// serves are that line's, so that no walk can pass over another line's
+// joints. It lists nothing for a path too long for its arc positions to
+// tell pixels apart, where walks keep count of the path's length instead.
+class MitreIndex {
+public:
+    // The index of no line.
+    MitreIndex() = default;
+    // The line it was built for (null for none).
+    [[nodiscard]] const Polyline* line() const { return line_; }
+    // Whether it lets walks pass over the joints that do not turn.
+    [[nodiscard]] bool skips() const { return !next_.empty(); }
+
+private:
+    friend MitreIndex buildMitreIndex(const Polyline& line);
+    friend double mitreAt(const MitreIndex& index, int32_t seg, double s, double v,
+                          double halfWidth, double soften, double widthFactor);
+    const Polyline* line_ = nullptr;
+    // next_[k]: the first joint at or after k with f != 0 (the segment count
+    // when none); prev_[k]: the last at or before k (0 when none); for k
+    // from 0 to the segment count
+    std::vector<int32_t> next_;
+    std::vector<int32_t> prev_;
 };
 
-// The index of `line`'s joints; built once the polyline is final.
+// The index of `line`'s joints; built once the polyline is final. Not for a
+// temporary line, which would be gone before the index is used.
 [[nodiscard]] MitreIndex buildMitreIndex(const Polyline& line);
+MitreIndex buildMitreIndex(const Polyline&& line) = delete;
 
-// mitreAt with the joints' index of `line`: the same result, walking only
-// the joints that turn (every joint when the index is empty or not the
-// line's).
-[[nodiscard]] double mitreAt(const Polyline& line, const MitreIndex& index, int32_t seg, double s,
-                             double v, double halfWidth, double soften, double widthFactor);
+// mitreAt on the index's line: the same result, walking only the joints that
+// turn (every joint when the index lists none); 0 for the index of no line.
+[[nodiscard]] double mitreAt(const MitreIndex& index, int32_t seg, double s, double v,
+                             double halfWidth, double soften, double widthFactor);
 
 // The sharper-than-12-degree joint at either end of the sample's segment
 // whose mitre line is nearest to (x, y); closed paths include their closing

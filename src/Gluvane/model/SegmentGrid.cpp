@@ -1,9 +1,7 @@
 // SegmentGrid: the layout grid over the polyline, its segment lists, its
-// literal 3 x 3 scan and the query entry (the search index is in
-// SegmentGridIndex.cpp, the outward query in SegmentGridSearch.cpp).
+// literal 3 x 3 scan and the query entry (the search index is built in
+// SegmentGridIndex.cpp and searched in SegmentGridSearch.cpp).
 #include "Gluvane/model/SegmentGrid.h"
-
-#include "Gluvane/model/SegmentGridScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,17 +14,16 @@ namespace {
 
 // Most visits of a 3 x 3 block that the query scans literally.
 constexpr uint32_t kLiteralVisits = 48;
-// The coarse lists of the whole layout beside a windowed grid's blocks: most
-// list cells, and most entries beyond those of one list per segment.
+// The coarse lists of the whole layout beside a windowed grid's blocks: at
+// most kCoarseCellsPerSegment list cells for each segment of the path, but
+// at least kCoarseCells and at most kCoarseMaxCells (their starts are
+// filled for every frame), and at most kCoarseEntriesPerSegment entries for
+// each segment beside one per list cell. A path of many segments thus gets
+// finer list cells, unless its segments span many cells each.
 constexpr int64_t kCoarseCells = 4096;
+constexpr int64_t kCoarseMaxCells = 65536;
+constexpr int64_t kCoarseCellsPerSegment = 16;
 constexpr int64_t kCoarseEntriesPerSegment = 4;
-
-// Frees a vector's storage.
-template <typename T>
-void release(std::vector<T>& v) {
-    v.clear();
-    v.shrink_to_fit();
-}
 
 }  // namespace
 
@@ -42,22 +39,10 @@ bool SegmentGrid::layOut(const Polyline& line, double reach, const GridCorners& 
         lists->start.shrink_to_fit();
         lists->items.shrink_to_fit();
     }
-    release(blockVisits_);
-    release(ixStart_);
-    release(ixEntries_);
-    release(ixContent_);
-    release(ixEmpty_);
-    release(ixRowSpan_);
-    release(ixColSpan_);
-    release(gentle2_);
-    release(spikeStart_);
-    release(spikeEntries_);
-    release(spikes_);
-    release(loose_);
-    release(groupOf_);
-    release(memberStart_);
-    release(members_);
-    nx_ = ny_ = ixNx_ = ixNy_ = 0;
+    blockVisits_.clear();
+    blockVisits_.shrink_to_fit();
+    index_.clear();
+    nx_ = ny_ = 0;
     if (line.points.size() < 2 || !(line.length > 0.0))
         return false;
 
@@ -150,7 +135,8 @@ void SegmentGrid::build(const Polyline& line, double reach, const GridCorners& c
     if (block_.shift == 0)
         countBlockVisits();
     // The search index over the whole window
-    buildIndex(origin_, line.bboxMax + Vec2{reach_, reach_});
+    index_.build(line, Layout{origin_, cell_, nx_, ny_}, reach_, corners_, origin_,
+                 line.bboxMax + Vec2{reach_, reach_});
 }
 
 void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorners& corners,
@@ -170,10 +156,12 @@ void SegmentGrid::buildWindow(const Polyline& line, double reach, const GridCorn
     // Coarse lists of the whole layout for the blocks beyond them
     if (!(block_.c0 == 0 && block_.r0 == 0 && block_.c1 == nx_ - 1 && block_.r1 == ny_ - 1)) {
         const int64_t nseg = static_cast<int64_t>(segmentCount(line));
-        fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, kCoarseCells,
-                  kCoarseEntriesPerSegment * nseg + kCoarseCells);
+        const int64_t cells =
+            std::clamp(kCoarseCellsPerSegment * nseg, kCoarseCells, kCoarseMaxCells);
+        fillLists(whole_, 0, 0, nx_ - 1, ny_ - 1, 0, cells,
+                  kCoarseEntriesPerSegment * nseg + cells);
     }
-    buildIndex(lo, hi);
+    index_.build(line, Layout{origin_, cell_, nx_, ny_}, reach_, corners_, lo, hi);
 }
 
 std::size_t SegmentGrid::cellCount() const {
@@ -249,6 +237,13 @@ Sample SegmentGrid::scanLayout(double x, double y, int32_t cx, int32_t cy) const
     return Sample{};  // not reached: the lists of a built grid hold every block
 }
 
+bool SegmentGrid::inWindow(double x, double y) const {
+    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) || nx_ == 0)
+        return false;
+    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
+           y <= line_->bboxMax.y + reach_;
+}
+
 Sample SegmentGrid::sampleLiteral(double x, double y) const {
     if (!inWindow(x, y))
         return Sample{};
@@ -270,6 +265,17 @@ Sample SegmentGrid::sample(double x, double y) const {
                      static_cast<size_t>(cx - block_.c0)] <= kLiteralVisits)
         return scanBlock(block_, x, y, cx, cy);
     return sampleOutward(x, y);
+}
+
+Sample SegmentGrid::sampleOutward(double x, double y) const {
+    if (!inWindow(x, y))
+        return Sample{};
+    Sample out;
+    if (index_.covers(x, y) && index_.search(Vec2{x, y}, out))
+        return out;
+    const int32_t cx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t cy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    return scanLayout(x, y, cx, cy);
 }
 
 }  // namespace gluvane

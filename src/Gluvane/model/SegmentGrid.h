@@ -1,21 +1,23 @@
 // SegmentGrid: a uniform grid of segment indices over a Polyline and the
 // shaped signed-distance query of the continuous band.
 //
-// Two structures answer the same query. The layout grid is the grid over the
-// whole path's box (cells of the reach, doubled until they number at most
-// kMaxCells); its answer for a point is the scan of the 3 x 3 block of
-// layout cells around the point. The search index is a finer grid over only
-// the region that the queries of a render can reach, holding coincident
-// segments once; the query walks it from the point's cell outward and
-// reproduces the layout grid's answer bit for bit (see
-// SegmentGridSearch.cpp), and where the visits it keeps cannot settle the
-// answer it scans the block literally. `build` fills both over the whole
-// path; `buildWindow` fills them only over the points that will be asked:
-// the search index over their box grown by how far a segment can matter to
-// them, the layout cells of their 3 x 3 blocks.
+// The layout grid covers the whole path's box with cells of the reach,
+// doubled until they number at most kMaxCells; its answer for a point is the
+// literal scan of the 3 x 3 block of layout cells around the point (rows
+// outer, columns inner, each cell's segments in ascending order). A search
+// index (SegmentGridIndex.h) gives the same answer, bit for bit, from the
+// nearest segments outward; `sample` takes it wherever the block holds many
+// visits and the index settles the answer, and scans the block otherwise.
+// `build` fills the layout cells and the index over the whole path;
+// `buildWindow` fills them only for the points that will be asked, and keeps
+// coarser lists of the whole layout for the blocks of other points. The
+// pieces both share (the answer, the settings, the visit of one segment and
+// the rules of the scan) are in SegmentGridScan.h.
 #pragma once
 
 #include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/SegmentGridIndex.h"
+#include "Gluvane/model/SegmentGridScan.h"
 #include "Gluvane/model/util/Vec2.h"
 
 #include <cstddef>
@@ -23,26 +25,6 @@
 #include <vector>
 
 namespace gluvane {
-
-// The answer of SegmentGrid::sample for one point; all-default = no answer.
-struct Sample {
-    bool valid = false;      // a segment was found within reach
-    double u = 0.0;          // arc position / length (may leave 0..1 past a joint)
-    double d = 0.0;          // signed distance across the path (+ on the right of travel)
-    double overshoot = 0.0;  // open path: distance before the start or past the end
-    Vec2 tangent{1.0, 0.0};  // direction of the chosen segment
-    int32_t seg = -1;        // index of the chosen segment
-    double t = 0.0;          // parameter along the chosen segment
-};
-
-// Distance-field settings of the continuous band.
-struct GridCorners {
-    double halfWidth = 0.0;      // half the tape width, for the outer rounding
-    double outerRadius = 0.0;    // radius of rounded outer corners; 0 = off
-    double capBlendStart = 1e9;  // true distance where line distance starts blending
-    double capBlendEnd = 1e9;    // true distance where the blend is complete
-    double innerRadius = 0.0;    // smooth-minimum radius at inner corners; 0 = off
-};
 
 // The segment indices listed in one cell, in ascending order.
 struct CellSegments {
@@ -57,8 +39,8 @@ class SegmentGrid {
 public:
     // Most cells of a grid, and most segment entries in all its lists (unless
     // the path has more segments than that: one list then holds them all).
-    static constexpr int64_t kMaxCells = 4194304;
-    static constexpr int64_t kMaxEntries = 16777216;
+    static constexpr int64_t kMaxCells = gridscan::kMaxCells;
+    static constexpr int64_t kMaxEntries = gridscan::kMaxEntries;
 
     // Indexes `line` (kept by address: it must outlive the grid and not move)
     // with query radius `reach` and takes the corner settings. The layout
@@ -107,42 +89,13 @@ public:
     // (none in a cell that is not filled).
     [[nodiscard]] CellSegments segmentsIn(int32_t col, int32_t row) const;
 
-    // The search index: cell side, cells, entries (a group of coincident
-    // segments counts once), the sharp ends listed beside them with their
-    // entries, the segments every query visits, and the groups of more than
-    // one segment with their members.
-    struct IndexStats {
-        double cell = 0.0;
-        std::size_t cells = 0;
-        std::size_t entries = 0;
-        std::size_t spikes = 0;
-        std::size_t spikeEntries = 0;
-        std::size_t loose = 0;
-        std::size_t groups = 0;
-        std::size_t grouped = 0;
-    };
-    [[nodiscard]] IndexStats indexStats() const;
+    // The search index (empty where its conditions fail: the grid then
+    // answers every point by its literal scan).
+    using IndexStats = SegmentGridIndex::Stats;
+    [[nodiscard]] const SegmentGridIndex& index() const { return index_; }
+    [[nodiscard]] IndexStats indexStats() const { return index_.stats(); }
 
 private:
-    // The region beyond a sharp end of a segment where its in-wedge distance
-    // (the line distance) can lie below its true distance and within reach;
-    // `a` runs outward from the end along `out`, the region holds where
-    // -back <= a <= `along` and |across| <= `across`, within the segment's
-    // wedge.
-    struct Spike {
-        Vec2 end;
-        Vec2 out;
-        Vec2 p0, p1;           // the segment's end points
-        Vec2 joinIn, joinOut;  // and its join vectors, for the wedge test
-        double along = 0.0;
-        double back = 1.0;  // the region starts at a = -back
-        double across = 0.0;
-        int32_t seg = 0;
-    };
-    // Whether point q lies in spike sp, no farther across than `across`
-    // (inline, for the query's loop; defined in SegmentGridSearch.cpp).
-    [[nodiscard]] static inline bool inSpike(const Spike& sp, Vec2 q, double across);
-
     // Segment lists over a rectangle of layout cells, columns c0.. and rows
     // r0.., each list cell holding 2^shift x 2^shift layout cells (shift 0:
     // the layout cells themselves). List cell k = row * nx + col holds
@@ -155,9 +108,9 @@ private:
         std::vector<int32_t> items;
     };
 
-    // Whether (x, y) lies in the layout grid's window (inline, for both
-    // queries; defined in SegmentGridScan.h).
-    [[nodiscard]] inline bool inWindow(double x, double y) const;
+    // Whether (x, y) lies in the layout grid's window, which holds every
+    // answer.
+    [[nodiscard]] bool inWindow(double x, double y) const;
     // Lays out the layout grid (origin, cell, nx, ny) without filling it;
     // false when there is nothing to index.
     bool layOut(const Polyline& line, double reach, const GridCorners& corners);
@@ -177,13 +130,6 @@ private:
                                    int32_t cy) const;
     // The literal scan from whichever lists hold the block.
     [[nodiscard]] Sample scanLayout(double x, double y, int32_t cx, int32_t cy) const;
-    // Fills the search index over the queries from `lo` to `hi`.
-    void buildIndex(Vec2 lo, Vec2 hi);
-    // Maps the index's occupied cells: the spans of each row and column, and
-    // the empty rings around each cell.
-    void mapOccupied();
-    // Whether the search index answers (x, y).
-    [[nodiscard]] bool inIndex(double x, double y) const;
 
     const Polyline* line_ = nullptr;  // indexed polyline, not owned
     double cell_ = 1.0;               // side of one square cell, pixels
@@ -200,36 +146,8 @@ private:
     // k of `block_` when its shift is 0.
     CellLists block_, whole_;
     std::vector<uint32_t> blockVisits_;
-
-    // Search index: a grid of its own over the queries' region, listing one
-    // head segment for each group of coincident segments (each head in the
-    // cells its box touches within the region), and lists of the spikes
-    // whose box touches each cell.
-    Vec2 ixLo_, ixHi_;    // the region the index lists
-    bool ixCut_[4] = {};  // its sides that cut the layout window: -x, -y, +x, +y
-    Vec2 ixOrigin_;
-    double ixCell_ = 1.0;
-    int32_t ixNx_ = 0, ixNy_ = 0;
-    double ixSlack_ = 0.0;   // rounding allowance of the cell borders
-    double ixGentle_ = 1.0;  // least share of the true distance a listed head keeps
-    std::vector<uint32_t> ixStart_;
-    std::vector<int32_t> ixEntries_;
-    std::vector<float> ixContent_;  // per cell: box of its listed segments within it
-    // Per cell, the rings around it (at most 255) that hold no entry; per
-    // row and per column, the first and last cells with entries
-    std::vector<uint8_t> ixEmpty_;
-    std::vector<int32_t> ixRowSpan_, ixColSpan_;
-    std::vector<float> gentle2_;  // per segment: the square of its share (rounded down)
-    std::vector<uint32_t> spikeStart_;
-    std::vector<int32_t> spikeEntries_;
-    std::vector<Spike> spikes_;
-    std::vector<int32_t> loose_;  // segments every query visits
-    // Groups of coincident segments: groupOf_[k] is -1 for a segment alone,
-    // else its group g, whose members, ascending, are
-    // members_[memberStart_[g] .. memberStart_[g + 1]).
-    std::vector<int32_t> groupOf_;
-    std::vector<uint32_t> memberStart_;
-    std::vector<int32_t> members_;
+    // The search index over the same layout
+    SegmentGridIndex index_;
 };
 
 }  // namespace gluvane

@@ -1,8 +1,8 @@
 // SegmentGridIndex: the search index over the queries' region: its window,
 // the loose segments, the sharp ends (spikes), the groups of coincident
 // segments and the cell lists that the outward query walks.
-#include "Gluvane/model/SegmentGrid.h"
-#include "Gluvane/model/SegmentGridScan.h"
+#include "Gluvane/model/SegmentGridIndex.h"
+
 #include "Gluvane/model/util/ConvexPolygon.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 namespace gluvane {
 
 using namespace gridscan;
+using namespace gridindex;
 
 namespace {
 
@@ -22,8 +23,12 @@ namespace {
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
 
-// The region beyond a sharp end, clipped by the segment's wedge.
+// The region beyond a sharp end, clipped by the segment's wedge where its
+// rectangle is no longer or wider than kPreciseClip pixels (the clip's
+// rounding then stays far below the 2 px that the wedge's sides are moved
+// out by).
 using ClipPoly = ConvexPolygon<8>;
+constexpr double kPreciseClip = 1e9;
 
 // What a segment's visit depends on: its end points and join vectors (its
 // direction follows from the end points), as bits.
@@ -132,34 +137,73 @@ void groupCoincident(const Polyline& pl, const std::vector<uint8_t>& take,
             members[at[static_cast<size_t>(groupOf[i])]++] = static_cast<int32_t>(i);
 }
 
+// Frees a vector's storage.
+template <typename T>
+void release(std::vector<T>& v) {
+    v.clear();
+    v.shrink_to_fit();
+}
+
 }  // namespace
 
 // Search index ---------------------------------------------------------------
 
-void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
-    const Polyline& pl = *line_;
+void SegmentGridIndex::clear() {
+    release(start_);
+    release(entries_);
+    release(content_);
+    release(empty_);
+    release(rowSpan_);
+    release(colSpan_);
+    release(gentle2_);
+    release(spikeStart_);
+    release(spikeEntries_);
+    release(spikes_);
+    release(loose_);
+    release(groupOf_);
+    release(memberStart_);
+    release(members_);
+    nx_ = ny_ = 0;
+}
+
+void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double reach,
+                             const GridCorners& corners, Vec2 lo, Vec2 hi) {
+    clear();
+    line_ = &line;
+    layout_ = layout;
+    reach_ = reach;
+    corners_ = corners;
+    const Polyline& pl = line;
     const size_t nseg = segmentCount(pl);
+    // Beyond this reach a fold's tolerance beside a finite visit may
+    // overflow: no index
+    if (!(reach_ <= kMaxReach))
+        return;
 
     // How far a segment can matter to a query: as a plain segment, up to the
-    // spike width over kGentle; by a spike, up to its length and width
+    // spike width over kGentle; by a spike, up to its length and width. The
+    // length is where the cap blend is complete; a blend that ends before it
+    // starts never completes (its weight falls below 0), and a spike then
+    // has no length limit.
     const double width = spikeWidth(reach_);
-    const double cap = std::max(corners_.capBlendStart, corners_.capBlendEnd);
+    const double c0 = corners_.capBlendStart, c1 = corners_.capBlendEnd;
+    const double cap = c1 < c0 ? std::numeric_limits<double>::infinity() : std::max(c0, c1);
     const double spikeLen = std::isfinite(cap) ? cap * (1.0 + 1e-6) + 1.0 : 1e300;
     const double out =
         std::max(width / kGentle, std::sqrt(spikeLen * spikeLen + width * width)) + 2.0;
     const Vec2 top = pl.bboxMax + Vec2{reach_, reach_};
-    const Vec2 wlo{std::max(lo.x - out, origin_.x), std::max(lo.y - out, origin_.y)};
+    const Vec2 wlo{std::max(lo.x - out, layout_.origin.x), std::max(lo.y - out, layout_.origin.y)};
     const Vec2 whi{std::min(hi.x + out, top.x), std::min(hi.y + out, top.y)};
     if (!(wlo.x <= whi.x && wlo.y <= whi.y) || !std::isfinite(wlo.x) || !std::isfinite(wlo.y) ||
         !std::isfinite(whi.x) || !std::isfinite(whi.y))
         return;
     // The sides where segments may lie beyond the region
-    ixLo_ = wlo;
-    ixHi_ = whi;
-    ixCut_[0] = wlo.x != origin_.x;
-    ixCut_[1] = wlo.y != origin_.y;
-    ixCut_[2] = whi.x != top.x;
-    ixCut_[3] = whi.y != top.y;
+    lo_ = wlo;
+    hi_ = whi;
+    cut_[0] = wlo.x != layout_.origin.x;
+    cut_[1] = wlo.y != layout_.origin.y;
+    cut_[2] = whi.x != top.x;
+    cut_[3] = whi.y != top.y;
     auto touches = [&](Vec2 a, Vec2 b) {
         return std::max(a.x, b.x) >= wlo.x && std::min(a.x, b.x) <= whi.x &&
                std::max(a.y, b.y) >= wlo.y && std::min(a.y, b.y) <= whi.y;
@@ -167,8 +211,11 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
 
     // Segments far from the origin in units of the distances asked: their
     // computed distances may lie anywhere within the rounding of their
-    // coordinates, so no bound holds for them. They are loose: every query
-    // visits them. The others are listed by their boxes.
+    // coordinates, so no bound holds for them, and no spike is listed for
+    // their sharp ends. They are loose: every query visits those that can
+    // matter to a point of the region, as far out as a spike reaches
+    // (beyond that their shaped distance is their true distance, within
+    // the rounding). The others are listed by their boxes.
     auto rounding = [&](size_t i) {
         const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
         return 1e-13 * std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
@@ -180,7 +227,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
         const double r = rounding(i);
         if (!(r <= kLooseRounding)) {
             const Vec2 a = pl.points[i].pos, b = pl.points[i + 1].pos;
-            const Vec2 grow{r, r};
+            const Vec2 grow{r + out, r + out};
             const Vec2 blo{std::min(a.x, b.x), std::min(a.y, b.y)};
             const Vec2 bhi{std::max(a.x, b.x), std::max(a.y, b.y)};
             if (!std::isfinite(r) || touches(blo - grow, bhi + grow))
@@ -233,11 +280,16 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             poly.p[1] = sp.end + sp.out * sp.along - n * sp.across;
             poly.p[2] = sp.end + sp.out * sp.along + n * sp.across;
             poly.p[3] = sp.end - sp.out * back + n * sp.across;
-            const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
-            poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
-            poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
-            if (poly.n == 0)
-                continue;
+            // The clip keeps the pixel precision of the wedge's sides only
+            // over a rectangle of moderate size; a larger one keeps its own
+            // box, which holds the clipped region
+            if (std::max({sp.along, back, sp.across}) <= kPreciseClip) {
+                const double l0 = len(sg.joinIn), l1 = len(sg.joinOut);
+                poly = clipHalfPlane(poly, -sg.joinIn, -dot(sg.joinIn, P0) + 2.0 * l0);
+                poly = clipHalfPlane(poly, sg.joinOut, dot(sg.joinOut, P1) + 2.0 * l1);
+                if (poly.n == 0)
+                    continue;
+            }
             Vec2 blo = poly.p[0], bhi = poly.p[0];
             for (int i = 1; i < poly.n; ++i) {
                 blo = {std::min(blo.x, poly.p[i].x), std::min(blo.y, poly.p[i].y)};
@@ -289,7 +341,7 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             least = std::min(least, g);
             gentle2_[i] = floatBelow(g * g * (1.0 - 1e-12));
         }
-    ixGentle_ = least;
+    gentle_ = least;
 
     // Cell side: from the reach down, halved while the occupied cells hold
     // more than a few entries each, within the cell and entry limits
@@ -341,36 +393,36 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             mean *= 0.5;
         }
     }
-    ixOrigin_ = wlo;
-    ixCell_ = cell;
-    ixNx_ = static_cast<int32_t>(axisCells(extent.x, cell));
-    ixNy_ = static_cast<int32_t>(axisCells(extent.y, cell));
+    origin_ = wlo;
+    cell_ = cell;
+    nx_ = static_cast<int32_t>(axisCells(extent.x, cell));
+    ny_ = static_cast<int32_t>(axisCells(extent.y, cell));
     // Cell borders far from the origin in units of the cell lose the
     // precision that the rings' bound needs: the query then scans literally
-    ixSlack_ = 1e-12 * (std::abs(ixOrigin_.x) + std::abs(ixOrigin_.y) +
-                        ixCell_ * static_cast<double>(ixNx_ + ixNy_)) +
-               1e-9;
-    if (!(ixSlack_ < 1e-3 * ixCell_)) {
-        ixNx_ = ixNy_ = 0;
+    slack_ = 1e-12 * (std::abs(origin_.x) + std::abs(origin_.y) +
+                      cell_ * static_cast<double>(nx_ + ny_)) +
+             1e-9;
+    if (!(slack_ < 1e-3 * cell_)) {
+        nx_ = ny_ = 0;
         return;
     }
-    const Layout l{ixOrigin_, ixCell_, ixNx_, ixNy_};
-    const size_t nx = static_cast<size_t>(ixNx_);
-    const size_t ncell = static_cast<size_t>(ixNx_) * static_cast<size_t>(ixNy_);
+    const Layout l{origin_, cell_, nx_, ny_};
+    const size_t nx = static_cast<size_t>(nx_);
+    const size_t ncell = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
 
     // Lists of the listed heads, then lists of the spikes
-    fillCells(ixStart_, ixEntries_, nx, static_cast<size_t>(ixNy_), nseg,
+    fillCells(start_, entries_, nx, static_cast<size_t>(ny_), nseg,
               [&](size_t i) { return listed(i) ? l.boxOf(pl, i) : kNoCells; });
     // Each cell's content: the part of its listed segments' boxes within it
-    ixContent_.assign(ncell * 4, 0.0f);
+    content_.assign(ncell * 4, 0.0f);
     for (size_t ci = 0; ci < ncell; ++ci) {
-        if (ixStart_[ci] == ixStart_[ci + 1])
+        if (start_[ci] == start_[ci + 1])
             continue;
-        const double cx0 = ixOrigin_.x + static_cast<double>(ci % nx) * ixCell_;
-        const double cy0 = ixOrigin_.y + static_cast<double>(ci / nx) * ixCell_;
+        const double cx0 = origin_.x + static_cast<double>(ci % nx) * cell_;
+        const double cy0 = origin_.y + static_cast<double>(ci / nx) * cell_;
         double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
-        for (uint32_t i = ixStart_[ci]; i < ixStart_[ci + 1]; ++i) {
-            const size_t k = static_cast<size_t>(ixEntries_[i]);
+        for (uint32_t i = start_[ci]; i < start_[ci + 1]; ++i) {
+            const size_t k = static_cast<size_t>(entries_[i]);
             const Vec2 a = pl.points[k].pos, b = pl.points[k + 1].pos;
             lx = std::min(lx, std::min(a.x, b.x));
             ly = std::min(ly, std::min(a.y, b.y));
@@ -378,12 +430,12 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
             hy = std::max(hy, std::max(a.y, b.y));
         }
         // Within the cell, with a margin for the cell's own rounding
-        const double m = ixSlack_ + ixCell_ * 1e-6;
+        const double m = slack_ + cell_ * 1e-6;
         lx = std::max(lx, cx0 - m);
         ly = std::max(ly, cy0 - m);
-        hx = std::min(hx, cx0 + ixCell_ + m);
-        hy = std::min(hy, cy0 + ixCell_ + m);
-        float* box = &ixContent_[ci * 4];
+        hx = std::min(hx, cx0 + cell_ + m);
+        hy = std::min(hy, cy0 + cell_ + m);
+        float* box = &content_[ci * 4];
         // Rounded to floats outward: the margin exceeds a float's rounding
         constexpr double kFloatTop = 1e38;
         constexpr float kInfF = std::numeric_limits<float>::infinity();
@@ -406,56 +458,56 @@ void SegmentGrid::buildIndex(Vec2 lo, Vec2 hi) {
         box[2] = above(hx);
         box[3] = above(hy);
     }
-    fillCells(spikeStart_, spikeEntries_, nx, static_cast<size_t>(ixNy_), spikes_.size(),
+    fillCells(spikeStart_, spikeEntries_, nx, static_cast<size_t>(ny_), spikes_.size(),
               [&](size_t i) { return l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi); });
     mapOccupied();
 }
 
-void SegmentGrid::mapOccupied() {
-    const size_t nx = static_cast<size_t>(ixNx_), ny = static_cast<size_t>(ixNy_);
+void SegmentGridIndex::mapOccupied() {
+    const size_t nx = static_cast<size_t>(nx_), ny = static_cast<size_t>(ny_);
     auto occupied = [&](size_t c, size_t r) {
         const size_t k = r * nx + c;
-        return ixStart_[k] != ixStart_[k + 1];
+        return start_[k] != start_[k + 1];
     };
 
     // Spans of the occupied cells of each row and column (first > last: none)
-    ixRowSpan_.assign(2 * ny, 0);
-    ixColSpan_.assign(2 * nx, 0);
+    rowSpan_.assign(2 * ny, 0);
+    colSpan_.assign(2 * nx, 0);
     for (size_t r = 0; r < ny; ++r) {
-        ixRowSpan_[2 * r] = ixNx_;
-        ixRowSpan_[2 * r + 1] = -1;
+        rowSpan_[2 * r] = nx_;
+        rowSpan_[2 * r + 1] = -1;
     }
     for (size_t c = 0; c < nx; ++c) {
-        ixColSpan_[2 * c] = ixNy_;
-        ixColSpan_[2 * c + 1] = -1;
+        colSpan_[2 * c] = ny_;
+        colSpan_[2 * c + 1] = -1;
     }
     for (size_t r = 0; r < ny; ++r)
         for (size_t c = 0; c < nx; ++c)
             if (occupied(c, r)) {
                 const auto ci = static_cast<int32_t>(c), ri = static_cast<int32_t>(r);
-                ixRowSpan_[2 * r] = std::min(ixRowSpan_[2 * r], ci);
-                ixRowSpan_[2 * r + 1] = std::max(ixRowSpan_[2 * r + 1], ci);
-                ixColSpan_[2 * c] = std::min(ixColSpan_[2 * c], ri);
-                ixColSpan_[2 * c + 1] = std::max(ixColSpan_[2 * c + 1], ri);
+                rowSpan_[2 * r] = std::min(rowSpan_[2 * r], ci);
+                rowSpan_[2 * r + 1] = std::max(rowSpan_[2 * r + 1], ci);
+                colSpan_[2 * c] = std::min(colSpan_[2 * c], ri);
+                colSpan_[2 * c + 1] = std::max(colSpan_[2 * c + 1], ri);
             }
 
     // Chessboard distance of each cell to the nearest occupied one, capped:
     // a forward pass from the cells above and to the left, a backward pass
     // from those below and to the right
-    ixEmpty_.assign(nx * ny, 255u);
+    empty_.assign(nx * ny, 255u);
     auto relax = [&](size_t k, size_t c, size_t r, int dc, int dr) {
         const int64_t cc = static_cast<int64_t>(c) + dc, rr = static_cast<int64_t>(r) + dr;
-        if (cc < 0 || rr < 0 || cc >= ixNx_ || rr >= ixNy_)
+        if (cc < 0 || rr < 0 || cc >= nx_ || rr >= ny_)
             return;
-        const uint8_t v = ixEmpty_[static_cast<size_t>(rr) * nx + static_cast<size_t>(cc)];
-        if (v < 255u && v + 1u < ixEmpty_[k])
-            ixEmpty_[k] = static_cast<uint8_t>(v + 1u);
+        const uint8_t v = empty_[static_cast<size_t>(rr) * nx + static_cast<size_t>(cc)];
+        if (v < 255u && v + 1u < empty_[k])
+            empty_[k] = static_cast<uint8_t>(v + 1u);
     };
     for (size_t r = 0; r < ny; ++r)
         for (size_t c = 0; c < nx; ++c) {
             const size_t k = r * nx + c;
             if (occupied(c, r)) {
-                ixEmpty_[k] = 0u;
+                empty_[k] = 0u;
                 continue;
             }
             relax(k, c, r, -1, 0);
@@ -473,15 +525,11 @@ void SegmentGrid::mapOccupied() {
         }
 }
 
-bool SegmentGrid::inIndex(double x, double y) const {
-    return ixNx_ > 0 && x >= ixLo_.x && y >= ixLo_.y && x <= ixHi_.x && y <= ixHi_.y;
-}
-
-SegmentGrid::IndexStats SegmentGrid::indexStats() const {
-    IndexStats st;
-    st.cell = ixCell_;
-    st.cells = static_cast<std::size_t>(ixNx_) * static_cast<std::size_t>(ixNy_);
-    st.entries = ixEntries_.size();
+SegmentGridIndex::Stats SegmentGridIndex::stats() const {
+    Stats st;
+    st.cell = cell_;
+    st.cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    st.entries = entries_.size();
     st.spikes = spikes_.size();
     st.spikeEntries = spikeEntries_.size();
     st.loose = loose_.size();

@@ -1,10 +1,12 @@
-// SegmentGridScan: the pieces that the layout grid's literal scan and the
-// search index's outward query share: cell arithmetic, the count-then-fill
-// of cell lists, the visit of one segment, the fold of visits, the sample of
-// a finished fold and the window test.
+// SegmentGridScan: what the layout grid's literal scan (SegmentGrid.h) and
+// the search index's outward query (SegmentGridIndex.h) share: the answer
+// for one point and the distance field's settings, cell arithmetic, the
+// count-then-fill of cell lists, the visit of one segment, the scan's rules
+// for folding visits and the sample of a finished fold.
 #pragma once
 
-#include "Gluvane/model/SegmentGrid.h"
+#include "Gluvane/model/Polyline.h"
+#include "Gluvane/model/util/Vec2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,32 @@
 #include <vector>
 
 namespace gluvane {
+
+// The answer of SegmentGrid::sample for one point; all-default = no answer.
+struct Sample {
+    bool valid = false;      // a segment was found within reach
+    double u = 0.0;          // arc position / length (may leave 0..1 past a joint)
+    double d = 0.0;          // signed distance across the path (+ on the right of travel)
+    double overshoot = 0.0;  // open path: distance before the start or past the end
+    Vec2 tangent{1.0, 0.0};  // direction of the chosen segment
+    int32_t seg = -1;        // index of the chosen segment
+    double t = 0.0;          // parameter along the chosen segment
+};
+
+// Distance-field settings of the continuous band.
+struct GridCorners {
+    double halfWidth = 0.0;      // half the tape width, for the outer rounding
+    double outerRadius = 0.0;    // radius of rounded outer corners; 0 = off
+    double capBlendStart = 1e9;  // true distance where line distance starts blending
+    double capBlendEnd = 1e9;    // true distance where the blend is complete
+    double innerRadius = 0.0;    // smooth-minimum radius at inner corners; 0 = off
+};
+
 namespace gridscan {
+
+// Most cells of a grid, and most segment entries in all its lists.
+constexpr int64_t kMaxCells = 4194304;
+constexpr int64_t kMaxEntries = 16777216;
 
 // floor(v) clamped to 0..hi, computed in double so that no out-of-range value
 // (or NaN) reaches the integer conversion.
@@ -30,8 +57,8 @@ inline int32_t clampedCell(double v, int32_t hi) {
 // (or not finite) is reported as kMaxCells + 1.
 inline int64_t axisCells(double extent, double cell) {
     double n = std::floor(extent / cell) + 1.0;
-    if (!(n <= static_cast<double>(SegmentGrid::kMaxCells)))
-        return SegmentGrid::kMaxCells + 1;
+    if (!(n <= static_cast<double>(kMaxCells)))
+        return kMaxCells + 1;
     return static_cast<int64_t>(n);
 }
 
@@ -106,19 +133,6 @@ void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_
     for (size_t k = starts.size() - 1; k > 0; --k)
         starts[k] = starts[k - 1];
     starts[0] = 0u;
-}
-
-// The search index and its outward query: cosine of half the turn above
-// which an end needs no spike (shaped distances stay above this share of
-// the true distance), and the most rounding of a listed segment's computed
-// distances, pixels (the bounds of the search allow for it).
-constexpr double kGentle = 0.99;
-constexpr double kLooseRounding = 1e-4;
-
-// How far across a spike reaches for a grid of reach `reach`: past every
-// distance that can win.
-inline double spikeWidth(double reach) {
-    return reach * (1.0 + 1e-6) + 1e-6 + 1.0;
 }
 
 // One visit of segment k by the scan: its squared shaped distance, whether
@@ -218,48 +232,6 @@ inline void foldVisit(Scan& scan, const Visit& v, int32_t k) {
     foldBest(scan, v, k);
 }
 
-// A visit that stands for a group of segments: the same visit at each of
-// its members (ascending) in each layout cell of the block in its mask (bit
-// row * 3 + column).
-struct GroupVisit {
-    Visit v;
-    uint32_t mask;
-    const int32_t* first;
-    const int32_t* last;
-};
-
-// The best candidate of the scan over the visits of up to 32 groups, in the
-// scan's order: cell by cell, the lowest next member among the groups not
-// yet tried against the current best. A visit that does not win leaves the
-// best as it was, and one equal to the best cannot win against it, so a
-// group that has met the current best is passed over until another visit
-// wins.
-inline void foldGroups(Scan& scan, const GroupVisit* groups, int n) {
-    uint32_t tried = 0u;
-    for (uint32_t q = 0; q < 9; ++q) {
-        int32_t after = -1;
-        for (;;) {
-            int pick = -1;
-            int32_t next = 0;
-            for (int j = 0; j < n; ++j) {
-                const GroupVisit& g = groups[j];
-                if (((tried >> j) & 1u) != 0u || ((g.mask >> q) & 1u) == 0u)
-                    continue;
-                const int32_t* it = std::upper_bound(g.first, g.last, after);
-                if (it != g.last && (pick < 0 || *it < next)) {
-                    next = *it;
-                    pick = j;
-                }
-            }
-            if (pick < 0)
-                break;
-            const uint32_t bit = 1u << static_cast<uint32_t>(pick);
-            tried = foldBest(scan, groups[pick].v, next) ? bit : tried | bit;
-            after = next;
-        }
-    }
-}
-
 // The best squared distance, lowered by the smooth minimum of two adjacent
 // in-wedge segments.
 inline double smoothInnerCorner(const Polyline& pl, double rIn, const Scan& scan) {
@@ -335,13 +307,5 @@ inline Sample finishScan(const Polyline& pl, const GridCorners& corners, const S
 }
 
 }  // namespace gridscan
-
-// Whether (x, y) lies in the layout grid's window, which holds every answer.
-inline bool SegmentGrid::inWindow(double x, double y) const {
-    if (line_ == nullptr || line_->points.size() < 2 || !(line_->length > 0.0) || nx_ == 0)
-        return false;
-    return x >= origin_.x && y >= origin_.y && x <= line_->bboxMax.x + reach_ &&
-           y <= line_->bboxMax.y + reach_;
-}
 
 }  // namespace gluvane

@@ -1,7 +1,6 @@
 // SegmentGridSearch: the outward query that reproduces the layout grid's
 // 3 x 3 scan from the search index (built in SegmentGridIndex.cpp).
-#include "Gluvane/model/SegmentGrid.h"
-#include "Gluvane/model/SegmentGridScan.h"
+#include "Gluvane/model/SegmentGridIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 namespace gluvane {
 
 using namespace gridscan;
+using namespace gridindex;
 
 // The outward query ------------------------------------------------------------
 //
@@ -58,11 +58,20 @@ using namespace gridscan;
 // near visit's value, and a visit >= L + G cannot win against it by either
 // rule; (3) with reach^2 <= L, no visit >= L + G wins against the starting
 // value either. The query takes the least such L among the kept visits, as
-// far as every visit below L + G is known.
+// far as every visit below L + G is known. Each step needs the tolerance
+// finite: with an infinite reach^2, (1) fails (inf - inf is no number, and
+// only a wedge visit beats an infinite best), and with a best near the top
+// of the doubles, so does (2) beside a finite visit whose sum with the best
+// overflows. The index's largest reach, kMaxReach, keeps its square far
+// below that.
 //
 // Finding them. The true distance of a segment is at least the distance to
 // its box. Its shaped distance can be lower only beyond an end, inside its
-// wedge (the line distance): there the line distance is at least the true
+// wedge (the line distance, blended into the true distance from
+// capBlendStart; the blend is complete from capBlendEnd on when that is not
+// below capBlendStart, and never otherwise: its weight then falls below 0,
+// which keeps the shaped distance at or above the line distance, so a
+// spike has no length limit). There the line distance is at least the true
 // distance times the cosine of half the turn at that end. So an end whose
 // half-turn cosine is at least kGentle keeps the shaped distance above that
 // share of the true distance (each listed head carries the least share of
@@ -76,9 +85,11 @@ using namespace gridscan;
 // search stops once that bound exceeds m (1 + 1e-6) + 1e-6, which leaves
 // room for the gap above; the buffer of the lowest visits holds what the
 // fold needs. A segment whose coordinates are so large that the rounding of
-// its computed distances exceeds kLooseRounding obeys no such bound: it is
-// loose, and every query visits it. The bounds allow for the rounding of
-// the others.
+// its computed distances exceeds kLooseRounding obeys no such bound, and
+// its sharp ends are not listed as spikes: it is loose, and every query
+// visits it, wherever it lies within a spike's reach (length and width) of
+// the index's region, past a cut side too. The bounds allow for the
+// rounding of the others.
 //
 // B beyond the searched distance matters only when it is a neighbour of A
 // (the smoothing needs adjacent segments), and a neighbour can be an
@@ -94,8 +105,11 @@ using namespace gridscan;
 // index's region). There the query scans the block literally from the
 // layout's lists: the filled layout cells, at the literal scan's own cost,
 // or, where filling them would pass the memory limit or the point lies
-// beyond the filled blocks, coarser lists that hold every segment of the
-// block among others. Never a pass over every segment of the path.
+// beyond the filled blocks, lists of coarser cells of 2^s x 2^s layout
+// cells, as fine as their limits allow (for a windowed grid, up to a
+// number of cells in proportion to the path's segments). Those hold every
+// segment of the block among the others whose boxes come within 2^s layout
+// cells of it, and the scan passes over them once per cell of the block.
 
 namespace {
 
@@ -149,6 +163,12 @@ inline uint32_t layoutMask(const Layout& layout, const Polyline& pl, int32_t k, 
     return mask;
 }
 
+// Sets the settled answer.
+inline bool settle(Sample& result, const Sample& answer) {
+    result = answer;
+    return true;
+}
+
 // The lowest set bit of a mask.
 inline int32_t lowBit(uint32_t m) {
     int32_t i = 0;
@@ -161,7 +181,7 @@ inline int32_t lowBit(uint32_t m) {
 
 // Whether point q lies in spike sp (with the slack built into it) no farther
 // across than `across`.
-inline bool SegmentGrid::inSpike(const Spike& sp, Vec2 q, double across) {
+inline bool SegmentGridIndex::inSpike(const Spike& sp, Vec2 q, double across) {
     const Vec2 rel = q - sp.end;
     const double b = std::abs(cross(sp.out, rel));
     if (b > sp.across || b > across)
@@ -174,16 +194,14 @@ inline bool SegmentGrid::inSpike(const Spike& sp, Vec2 q, double across) {
     return dot(sp.joinIn, q - sp.p0) >= 0.0 && dot(sp.joinOut, q - sp.p1) <= 0.0;
 }
 
-Sample SegmentGrid::sampleOutward(double x, double y) const {
-    if (!inWindow(x, y))
-        return Sample{};
-    const int32_t cxr = clampedCell((x - origin_.x) / cell_, nx_ - 1);
-    const int32_t cyr = clampedCell((y - origin_.y) / cell_, ny_ - 1);
-    if (!inIndex(x, y))
-        return scanLayout(x, y, cxr, cyr);
+bool SegmentGridIndex::search(Vec2 p, Sample& result) const {
+    const double x = p.x, y = p.y;
+    if (!covers(x, y))
+        return false;
+    const int32_t cxr = clampedCell((x - layout_.origin.x) / layout_.cell, layout_.nx - 1);
+    const int32_t cyr = clampedCell((y - layout_.origin.y) / layout_.cell, layout_.ny - 1);
     const Polyline& pl = *line_;
-    const Vec2 p{x, y};
-    const Layout layout{origin_, cell_, nx_, ny_};
+    const Layout& layout = layout_;
     const double R2 = reach_ * reach_;
     const double width = spikeWidth(reach_);
     const double winner = reach_ * (1.0 + 1e-6) + 1e-6;
@@ -259,24 +277,23 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
     // Loose segments first
     for (int32_t k : loose_)
         consider(k);
-    const int32_t fx = clampedCell((x - ixOrigin_.x) / ixCell_, ixNx_ - 1);
-    const int32_t fy = clampedCell((y - ixOrigin_.y) / ixCell_, ixNy_ - 1);
-    const size_t nx = static_cast<size_t>(ixNx_);
+    const int32_t fx = clampedCell((x - origin_.x) / cell_, nx_ - 1);
+    const int32_t fy = clampedCell((y - origin_.y) / cell_, ny_ - 1);
+    const size_t nx = static_cast<size_t>(nx_);
 
     // Rings of cells outward; a segment is skipped when its box lies too far
     // for it to come below the threshold
-    const double slack = ixSlack_;
+    const double slack = slack_;
     const double pointSlack = 1e-12 * (std::abs(x) + std::abs(y)) + 2.0 * kLooseRounding;
     // Distance beyond which lie the segments outside the index's region
     double outside = std::numeric_limits<double>::infinity();
-    const double toSide[4] = {x - ixLo_.x, y - ixLo_.y, ixHi_.x - x, ixHi_.y - y};
+    const double toSide[4] = {x - lo_.x, y - lo_.y, hi_.x - x, hi_.y - y};
     for (int s = 0; s < 4; ++s)
-        if (ixCut_[s])
+        if (cut_[s])
             outside = std::min(outside, toSide[s]);
-    outside =
-        outside * (1.0 - 1e-9) -
-        1e-9 * (std::abs(ixLo_.x) + std::abs(ixLo_.y) + std::abs(ixHi_.x) + std::abs(ixHi_.y)) -
-        pointSlack;
+    outside = outside * (1.0 - 1e-9) -
+              1e-9 * (std::abs(lo_.x) + std::abs(lo_.y) + std::abs(hi_.x) + std::abs(hi_.y)) -
+              pointSlack;
     // A cell whose content lies at least `skip` away holds no segment below
     // the threshold: its heads' share times the distance (less the rounding)
     // is then at least sqrt(thr); a head of share g is skipped where g times
@@ -284,7 +301,7 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
     double skip2 = 0.0, skipOne2 = 0.0;
     auto setSkip = [&]() {
         const double s = std::sqrt(thr);
-        const double skip = (s / ixGentle_ + pointSlack) / (1.0 - 1e-9);
+        const double skip = (s / gentle_ + pointSlack) / (1.0 - 1e-9);
         const double skipOne = (s + pointSlack) / (1.0 - 1e-9);
         skip2 = skip * skip * (1.0 + 1e-12);
         skipOne2 = skipOne * skipOne * (1.0 + 1e-12);
@@ -299,10 +316,10 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
     // lower the threshold early
     auto scanList = [&](int32_t c, int32_t r) {
         const size_t cell = static_cast<size_t>(r) * nx + static_cast<size_t>(c);
-        const uint32_t from = ixStart_[cell], to = ixStart_[cell + 1];
+        const uint32_t from = start_[cell], to = start_[cell + 1];
         if (from == to)
             return;
-        const float* box = &ixContent_[cell * 4];
+        const float* box = &content_[cell * 4];
         if (boxDist2(box[0], box[1], box[2], box[3]) >= skip2)
             return;
         auto headBox2 = [&](int32_t k) {
@@ -321,16 +338,16 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
             double nearest = std::numeric_limits<double>::infinity();
             int32_t seed = -1;
             for (uint32_t i = from; i < to; ++i) {
-                const double d2 = headBox2(ixEntries_[i]);
+                const double d2 = headBox2(entries_[i]);
                 if (d2 < nearest) {
                     nearest = d2;
-                    seed = ixEntries_[i];
+                    seed = entries_[i];
                 }
             }
             visit(seed);
         }
         for (uint32_t i = from; i < to; ++i) {
-            const int32_t k = ixEntries_[i];
+            const int32_t k = entries_[i];
             if (headBox2(k) * static_cast<double>(gentle2_[static_cast<size_t>(k)]) < skipOne2)
                 visit(k);
         }
@@ -370,16 +387,16 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
         } else {
             // The ring's rows and columns, within their occupied spans
             for (const int32_t row : {r0, r1}) {
-                if (row < 0 || row >= ixNy_)
+                if (row < 0 || row >= ny_)
                     continue;
-                const int32_t* span = &ixRowSpan_[2 * static_cast<size_t>(row)];
+                const int32_t* span = &rowSpan_[2 * static_cast<size_t>(row)];
                 scanSide(std::max(c0, span[0]), std::min(c1, span[1]), fx,
                          [&](int32_t c) { scanList(c, row); });
             }
             for (const int32_t col : {c0, c1}) {
-                if (col < 0 || col >= ixNx_)
+                if (col < 0 || col >= nx_)
                     continue;
-                const int32_t* span = &ixColSpan_[2 * static_cast<size_t>(col)];
+                const int32_t* span = &colSpan_[2 * static_cast<size_t>(col)];
                 scanSide(std::max(r0 + 1, span[0]), std::min(r1 - 1, span[1]), fy,
                          [&](int32_t rr) { scanList(col, rr); });
             }
@@ -388,32 +405,32 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
         // in cells outside the block, and those not listed at all
         double rho = std::numeric_limits<double>::infinity();
         if (c0 > 0)
-            rho = std::min(rho, x - (ixOrigin_.x + c0 * ixCell_));
-        if (c1 < ixNx_ - 1)
-            rho = std::min(rho, (ixOrigin_.x + (c1 + 1) * ixCell_) - x);
+            rho = std::min(rho, x - (origin_.x + c0 * cell_));
+        if (c1 < nx_ - 1)
+            rho = std::min(rho, (origin_.x + (c1 + 1) * cell_) - x);
         if (r0 > 0)
-            rho = std::min(rho, y - (ixOrigin_.y + r0 * ixCell_));
-        if (r1 < ixNy_ - 1)
-            rho = std::min(rho, (ixOrigin_.y + (r1 + 1) * ixCell_) - y);
+            rho = std::min(rho, y - (origin_.y + r0 * cell_));
+        if (r1 < ny_ - 1)
+            rho = std::min(rho, (origin_.y + (r1 + 1) * cell_) - y);
         rho = rho * (1.0 - 1e-9) - slack - 2.0 * kLooseRounding;
-        const double lb = std::min({ixGentle_ * rho, kGentle * outside, width});
+        const double lb = std::min({gentle_ * rho, kGentle * outside, width});
         settled = lb > 0.0 && lb * lb > thr;
-        if (settled || (c0 <= 0 && r0 <= 0 && c1 >= ixNx_ - 1 && r1 >= ixNy_ - 1))
+        if (settled || (c0 <= 0 && r0 <= 0 && c1 >= nx_ - 1 && r1 >= ny_ - 1))
             break;
         // On to the next ring that holds entries
         r = r == 0 ? std::max<int32_t>(
-                         1, ixEmpty_[static_cast<size_t>(fy) * nx + static_cast<size_t>(fx)])
+                         1, empty_[static_cast<size_t>(fy) * nx + static_cast<size_t>(fx)])
                    : r + 1;
     }
     // Rings that reach the index's cut sides first leave visits unknown
     if (!settled)
-        return scanLayout(x, y, cxr, cyr);
+        return false;
 
     // Nothing within reach
     if (nKept == 0)
-        return Sample{};
+        return settle(result, Sample{});
     if (!(kept[0].v.D2 < R2 * (1.0 + 1e-8) + 1e-8))
-        return Sample{};
+        return settle(result, Sample{});
 
     // The near set: the lowest kept visits up to the first gap
     const double known = std::min(thr, dropped);
@@ -426,7 +443,7 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
             nNear = i + 1;
     }
     if (nNear == 0)
-        return scanLayout(x, y, cxr, cyr);
+        return false;
 
     // The best of the near set in the scan's order
     GroupVisit near[kKeep];
@@ -444,7 +461,7 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
     scan.best = R2;
     foldGroups(scan, near, nNear);
     if (scan.bestK < 0)
-        return Sample{};
+        return settle(result, Sample{});
 
     // The inner smoothing's two smallest in-wedge visits
     scan.minA = scan.minB = 1e18;
@@ -470,11 +487,11 @@ Sample SegmentGrid::sampleOutward(double x, double y) const {
                     continue;
                 if (visitSegment(pl, corners_, j, p).wedge &&
                     layoutMask(layout, pl, j, cxr, cyr) != 0u)
-                    return scanLayout(x, y, cxr, cyr);
+                    return false;
             }
         }
     }
-    return finishScan(pl, corners_, scan, p);
+    return settle(result, finishScan(pl, corners_, scan, p));
 }
 
 }  // namespace gluvane
