@@ -82,12 +82,6 @@ BlankCause pathBlankCause(const RenderJob& job, const PathAsRead& path, double& 
     length = std::numeric_limits<double>::quiet_NaN();
     const std::vector<OutlineVertex>& v = path.outline.vertices;
     const A_long segments = segmentCount(path.outline);
-    // Vertex n of a closed outline reads as vertex 0, as the host gives it
-    const auto read = [&v](std::int32_t i, gluvane::PathVertex& out) {
-        const OutlineVertex& o = v[std::size_t(i) % v.size()];
-        out = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
-        return true;
-    };
     // Every control point of every segment where the first vertex is
     bool moves = false;
     for (A_long i = 0; i < segments && !moves; ++i) {
@@ -103,7 +97,7 @@ BlankCause pathBlankCause(const RenderJob& job, const PathAsRead& path, double& 
     const gluvane::PathPlacement& pl = path.placement;
     gluvane::Vec2 lo{}, hi{};
     const gluvane::PathFlattening placed = gluvane::placePath(
-        segments, pl, read, [&](std::int32_t segment, const gluvane::Vec2(&p)[4]) {
+        segments, pl, vertexReader(path), [&](std::int32_t segment, const gluvane::Vec2(&p)[4]) {
             if (segment == 0)
                 lo = hi = p[0];
             for (const gluvane::Vec2& q : p) {
@@ -123,7 +117,7 @@ BlankCause pathBlankCause(const RenderJob& job, const PathAsRead& path, double& 
 
     // The path flattened as the effect flattens it
     std::vector<gluvane::Vec2> flat;
-    if (gluvane::flattenPath(segments, pl, read, flat) == gluvane::PathFlattening::TooManyPoints)
+    if (flattenAsRead(path, flat) == gluvane::PathFlattening::TooManyPoints)
         return sameWords("the path flattens into more than " +
                          std::to_string(gluvane::kMaxPathPoints) +
                          " points at this scale, and the effect draws at most " +

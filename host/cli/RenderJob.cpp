@@ -144,14 +144,17 @@ PathAsRead pathAsRead(const Host& host, const RenderJob& job, int frame) {
     return path;
 }
 
-gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out) {
-    const std::vector<OutlineVertex>& v = path.outline.vertices;
-    const auto read = [&v](std::int32_t i, gluvane::PathVertex& vertex) {
+gluvane::PathVertexReader vertexReader(const PathAsRead& path) {
+    return [&v = path.outline.vertices](std::int32_t i, gluvane::PathVertex& vertex) {
         const OutlineVertex& o = v[std::size_t(i) % v.size()];
         vertex = {o.x, o.y, o.tanInX, o.tanInY, o.tanOutX, o.tanOutY};
         return true;
     };
-    return gluvane::flattenPath(segmentCount(path.outline), path.placement, read, out);
+}
+
+gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out) {
+    return gluvane::flattenPath(segmentCount(path.outline), path.placement, vertexReader(path),
+                                out);
 }
 
 std::string coarsePathWarning(const PathAsRead& path) {

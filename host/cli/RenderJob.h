@@ -96,9 +96,13 @@ struct PathAsRead {
 // give it.
 [[nodiscard]] double paramNumberAt(const Host& host, const char* identifier, A_long time);
 
+// The reader of the path's vertices for the effect's placement and
+// flattening; vertex n of a closed outline reads as vertex 0, as the host
+// gives it. It reads `path`, which must outlive it.
+[[nodiscard]] gluvane::PathVertexReader vertexReader(const PathAsRead& path);
+
 // The path as read, flattened into `out` (empty at the start) in output
-// pixels as the effect flattens it; vertex n of a closed outline reads as
-// vertex 0, as the host gives it.
+// pixels as the effect flattens it.
 gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out);
 
 // For a path too far out or too long for doubles to place the tape on the
