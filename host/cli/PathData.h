@@ -63,9 +63,9 @@ enum class PathErrors {
     DrawUpTo,  // as SVG renders a file's: the path up to its last whole command
 };
 
-// The path-data parsers: PathParser.cpp and SvgFile.cpp with 2Geom,
-// pugixml and zlib, or in a build without them NoFiles.cpp, whose forms
-// refuse with a UsageError.
+// The path-data parsers: PathParser.cpp and the SVG reader (SvgFile.cpp and
+// the Svg*.cpp files it reads through) with 2Geom, pugixml and zlib, or in a
+// build without them NoFiles.cpp, whose forms refuse with a UsageError.
 
 // Parses SVG path data (every command, absolute and relative; form feeds are
 // whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
