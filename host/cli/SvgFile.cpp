@@ -103,7 +103,11 @@ SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size) {
         if (id.empty())
             svg::fail("bad --svg '" + fileAndId + "': give FILE or FILE#ID");
     }
-    return readSvgText(svg::readFileBytes(file), file, id, size);
+    std::vector<std::string> warnings;
+    std::string bytes = svg::readFileBytes(file, warnings);
+    SvgPath out = readSvgText(std::move(bytes), file, id, size);
+    out.warnings.insert(out.warnings.begin(), warnings.begin(), warnings.end());
+    return out;
 }
 
 }  // namespace host::cli

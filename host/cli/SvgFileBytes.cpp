@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-std::string readFileBytes(const std::string& file) {
+std::string readFileBytes(const std::string& file, std::vector<std::string>& warnings) {
     const auto cannot = [&](const std::string& why) {
         fail("cannot read SVG file " + file + ": " + why);
     };
@@ -95,36 +95,45 @@ std::string readFileBytes(const std::string& file) {
         static_cast<unsigned char>(text[1]) != 0x8b)
         return text;
 
-    // gzip, inflated up to the cap. Its trailer gives the size modulo
-    // 4 GiB, which the whole is no less than: beyond the cap it is refused
-    // at once.
-    std::uint32_t trailerSize = 0;
-    for (std::size_t k = 0; k < 4 && text.size() >= 18; ++k)
-        trailerSize |= std::uint32_t(static_cast<unsigned char>(text[text.size() - 4 + k]))
-                       << (8 * k);
-    if (trailerSize > kMaxSvgFileBytes)
-        tooLarge("it inflates to");
+    // gzip, inflated up to the cap, member after member as gzip reads a
+    // file of several. Its trailer's size is not trusted: it is checked
+    // once the data before it has been inflated.
     z_stream z{};
-    if (inflateInit2(&z, 15 + 32) != Z_OK)
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
         cannot("zlib cannot start");
     Gathered plain(kMaxSvgFileBytes);
     z.next_in = reinterpret_cast<Bytef*>(text.data());
     z.avail_in = static_cast<uInt>(text.size());
     int code = Z_OK;
-    while (code == Z_OK && !plain.full()) {
+    while (!plain.full()) {
         const auto [at, n] = plain.room();
         z.next_out = reinterpret_cast<Bytef*>(at);
         z.avail_out = static_cast<uInt>(n);
         code = inflate(&z, Z_NO_FLUSH);
         plain.add(n - z.avail_out);
-        if (code == Z_BUF_ERROR && z.avail_in == 0)
+        if (code == Z_STREAM_END && z.avail_in >= 2 && z.next_in[0] == 0x1f &&
+            z.next_in[1] == 0x8b) {
+            code = inflateReset(&z);
+            continue;
+        }
+        // With room for more, Z_BUF_ERROR is input ended before the data
+        if (code != Z_OK)
             break;
     }
+    const std::string why = z.msg ? z.msg : "";
+    const std::size_t after = z.avail_in;
     inflateEnd(&z);
     if (plain.full())
         tooLarge("it inflates to");
+    if (code == Z_BUF_ERROR)
+        cannot("it is truncated: its gzip data ends part way");
     if (code != Z_STREAM_END)
-        cannot("bad gzip data");
+        cannot("bad gzip data" + (why.empty() ? "" : " (" + why + ")"));
+    // Bytes after the last member that start no other, as gzip and zlib
+    // read them
+    if (after > 0)
+        warnings.push_back("SVG file " + file + ": the " + std::to_string(after) +
+                           " bytes after its gzip data are ignored, as gzip ignores them");
     text = std::string();
     return plain.join(std::move(text));
 }
