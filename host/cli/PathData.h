@@ -114,9 +114,11 @@ constexpr std::size_t kMaxSvgFileBytes = std::size_t(256) << 20;
 // warning. A layer size that is not given becomes the root's width and
 // height where they are absolute lengths, else its viewBox size, else
 // `size`. Throws std::invalid_argument, in one line naming the file (and
-// the element), when it cannot be read (beyond kMaxSvgFileBytes, not
-// well-formed, an entity that is external or expands too far, <use>
-// elements that bring in too many) or has no such path.
+// the element), when it cannot be read (beyond kMaxSvgFileBytes, gzip data
+// that is bad or cut short, not well-formed, characters XML does not allow,
+// an entity that is external or expands too far, <use> elements that bring
+// in too many) or has no such path. Bytes after a .svgz file's gzip data
+// are ignored with a warning.
 [[nodiscard]] SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size);
 
 // The same for the bytes of an SVG file called `name` (not compressed); an

@@ -83,11 +83,44 @@ private:
 
 }  // namespace
 
+NodeCounts parsedNodes(std::string text) {
+    pugi::xml_document doc;
+    NodeCounts n;
+    if (!doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8))
+        return n;
+    // Depth first, in a loop
+    for (pugi::xml_node node = doc.first_child(); node;) {
+        switch (node.type()) {
+            case pugi::node_element:
+                ++n.elements;
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                    ++n.attributes;
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                ++n.texts;
+                break;
+            default:
+                ++n.other;
+                break;
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+    return n;
+}
+
 Document::Document(std::string text, const std::string& name) : name_(name) {
     prepared_ = xml::prepare(std::move(text), "SVG file " + name);
     std::string& buffer = prepared_.text;
-    const pugi::xml_parse_result parsed = doc_.load_buffer_inplace(
-        buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc_.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed)
         fail("cannot read SVG file " + name + ": " + parsed.description() + " at character " +
              std::to_string(

@@ -64,6 +64,19 @@ struct Element {
     bool svg = false;  // of the SVG namespace
 };
 
+// What the document is parsed with. The scan before parsing (XmlScan.cpp)
+// counts the nodes that these options make, against the limits in
+// XmlText.h; parsedNodes and its test keep the two together.
+constexpr unsigned int kParseOptions = pugi::parse_default;
+
+// The nodes of the tree that parsing `text` (prepared) with kParseOptions
+// makes: elements, attributes, runs of text and CDATA sections, and any
+// other (comments, declarations), which these options do not make.
+struct NodeCounts {
+    std::size_t elements = 0, attributes = 0, texts = 0, other = 0;
+};
+[[nodiscard]] NodeCounts parsedNodes(std::string text);
+
 // The parsed file and its elements in document order, each subtree a range.
 class Document {
 public:

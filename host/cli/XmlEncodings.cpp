@@ -41,6 +41,70 @@ std::size_t characters(const char* from, const char* to) {
         from, to, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+std::string codePointName(std::uint32_t cp) {
+    if (cp > 0x10FFFF)
+        return "beyond U+10FFFF";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (; cp > 0 || digits.size() < 4; cp >>= 4)
+        digits.insert(digits.begin(), kHex[cp & 0xF]);
+    return "U+" + digits;
+}
+
+void checkCharacters(const std::string& text, const std::string& file) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const auto refuse = [&](std::size_t at, const std::string& what) {
+        throw std::invalid_argument("cannot read " + file + ": " + what + " at character " +
+                                    std::to_string(characters(text.data(), text.data() + at) + 1));
+    };
+    const auto notUtf8 = [&](std::size_t at) { refuse(at, "it is not valid UTF-8"); };
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    for (std::size_t i = 0; i < n;) {
+        // Eight bytes at a time while none is a control or beyond ASCII
+        std::uint64_t w = 0;
+        if (n - i >= 8) {
+            std::memcpy(&w, s + i, 8);
+            if (((w | ((w - 0x20 * kOnes) & ~w)) & kHigh) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned b = s[i];
+        if (b < 0x80) {
+            if (!isXmlChar(b))
+                refuse(i, "a character XML does not allow (" + codePointName(b) + ")");
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length, and the least code point of
+        // that length (a smaller one is an overlong form)
+        std::size_t length = 0;
+        std::uint32_t cp = 0, least = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2, cp = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3, cp = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4, cp = b & 0x07, least = 0x10000;
+        } else {
+            notUtf8(i);
+        }
+        if (n - i < length)
+            notUtf8(i);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                notUtf8(i);
+            cp = (cp << 6) | (s[i + k] & 0x3Fu);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+            notUtf8(i);
+        if (!isXmlChar(cp))
+            refuse(i, "a character XML does not allow (" + codePointName(cp) + ")");
+        i += length;
+    }
+}
+
 namespace {
 
 std::string lowered(std::string s) {
@@ -305,6 +369,11 @@ std::string toUtf8(std::string&& in, const std::string& file) {
                        [](unsigned want, unsigned b) { return want == 256 || want == b; }))
             return fromWide(in, w.from, w.unit, w.big, w.unit == 2 ? "UTF-16" : "UTF-32", file);
     }
+    // "<?xm" in EBCDIC, as XML's rules for finding the encoding name it
+    if (b0 == 0x4C && b1 == 0x6F && b2 == 0xA7 && b3 == 0x94)
+        throw std::invalid_argument("cannot read " + file +
+                                    ": it is in EBCDIC, which this reader does not read: save it "
+                                    "as UTF-8");
     if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
         in.erase(0, 3);
         return std::move(in);

@@ -49,6 +49,8 @@ public:
         Text result;
         result.expansions = std::move(expansions_);
         result.elements = elements_;
+        result.attributes = attributes_;
+        result.texts = texts_;
         if (expanding_)
             result.text = std::move(out_);
         return result;
@@ -142,10 +144,13 @@ private:
             }
         } else {
             // A run of text that is not all whitespace becomes a node of
-            // the parsed tree
-            if (!inText_ && std::find_if(in.pos, stop, [](char c) { return !isSpace(c); }) != stop)
+            // the parsed tree: text before the next reference here, the
+            // text a reference stands for there
+            const char* amp = nextAmpersand(in);
+            const char* text = std::min(amp, stop);
+            if (!inText_ && std::find_if(in.pos, text, [](char c) { return !isSpace(c); }) != text)
                 countText();
-            if (const char* amp = nextAmpersand(in); amp < stop) {
+            if (amp < stop) {
                 in.pos = amp;
                 reference(in);
                 return;
@@ -154,6 +159,12 @@ private:
         in.pos = stop;
         if (stop < in.end)
             markup(in);
+    }
+
+    // A character reference or a predefined entity: text in content.
+    void textReference() {
+        if (state_ == State::Content && !inText_)
+            countText();
     }
 
     void countText() {
@@ -182,10 +193,7 @@ private:
                                  : "a DOCTYPE where none may stand");
             doctypeSeen_ = true;
             c.p = in.pos;
-            if (!readDoctype(c, entities_)) {
-                inputs_[0].pos = c.p;
-                refuse("a DOCTYPE that does not parse");
-            }
+            doctype(c);
         } else {
             if (depth_ == 0 && rootSeen_)
                 refuse("a second root element");
@@ -279,20 +287,53 @@ private:
         state_ = State::Content;
     }
 
+    // At "<!DOCTYPE".
+    void doctype(Cursor& c) {
+        const DoctypeFault fault = readDoctype(c, doctype_);
+        if (fault == DoctypeFault::None)
+            return;
+        inputs_[0].pos = c.p;
+        switch (fault) {
+            case DoctypeFault::TooManyDeclarations:
+                refuse("it declares more than " + std::to_string(kMaxEntityDeclarations) +
+                       " entities");
+            case DoctypeFault::CharacterReference:
+                refuse("a bad character reference");
+            case DoctypeFault::CharacterNotAllowed:
+                refuse("a character reference to a character XML does not allow (" +
+                       codePointName(readCharacterReference(c.p, c.end).cp) + ")");
+            default:
+                refuse("a DOCTYPE that does not parse");
+        }
+    }
+
+    // A reference to an entity the DOCTYPE's own text does not declare;
+    // where it has a parameter entity reference, which this reader does
+    // not expand, that may declare it.
+    [[noreturn]] void undeclared(std::string_view key) const {
+        if (doctype_.parameterReference.empty())
+            refuse("a reference to the undeclared entity '" + std::string(key) + "'");
+        throw std::invalid_argument(
+            "cannot read " + file_ + ": a reference to the entity '" + std::string(key) +
+            "' at character " + std::to_string(position()) +
+            ", which the DOCTYPE does not declare but may through its parameter entity "
+            "reference '%" +
+            std::string(doctype_.parameterReference) +
+            ";': this reader does not expand parameter entities");
+    }
+
     // At '&' in content or in an attribute value.
     void reference(Input& in) {
         const char* p = in.pos + 1;
         if (p < in.end && *p == '#') {
-            ++p;
-            const bool hex = p < in.end && *p == 'x';
-            p += hex ? 1 : 0;
-            const char* digits = p;
-            while (p < in.end && (hex ? std::isxdigit(static_cast<unsigned char>(*p)) != 0
-                                      : (*p >= '0' && *p <= '9')))
-                ++p;
-            if (p == digits || p == in.end || *p != ';')
+            const CharacterReference r = readCharacterReference(in.pos, in.end);
+            if (!r.end)
                 refuse("a bad character reference");
-            in.pos = p + 1;
+            if (!isXmlChar(r.cp))
+                refuse("a character reference to a character XML does not allow (" +
+                       codePointName(r.cp) + ")");
+            in.pos = r.end;
+            textReference();
             return;
         }
         const char* name = p;
@@ -300,25 +341,26 @@ private:
             ++p;
         if (p == name || p == in.end || *p != ';')
             refuse("an '&' that starts no entity or character reference");
-        const std::string key(name, p);
+        const std::string_view key(name, static_cast<std::size_t>(p - name));
         static const char* const kPredefined[] = {"lt", "gt", "amp", "apos", "quot"};
         if (std::any_of(std::begin(kPredefined), std::end(kPredefined),
                         [&](const char* n) { return key == n; })) {
             in.pos = p + 1;
+            textReference();
             return;
         }
         if (inputs_.size() == 1)
             topReference_ = in.pos;
-        const auto found = entities_.find(key);
-        if (found == entities_.end())
-            refuse("a reference to the undeclared entity '" + key + "'");
-        Entity& entity = found->second;
+        Entity* found = doctype_.find(key);
+        if (!found)
+            undeclared(key);
+        Entity& entity = *found;
         if (entity.external)
-            throw std::invalid_argument(file_ + " refers to the external entity '" + key +
-                                        "' at character " + std::to_string(position()) +
-                                        ", which this reader does not read");
+            throw std::invalid_argument(
+                file_ + " refers to the external entity '" + std::string(key) + "' at character " +
+                std::to_string(position()) + ", which this reader does not read");
         if (entity.active)
-            refuse("the entity '" + key + "' refers to itself");
+            refuse("the entity '" + std::string(key) + "' refers to itself");
         if (!expanding_) {
             expanding_ = true;
             out_.reserve(doc_.size() + doc_.size() / 8);
@@ -333,21 +375,23 @@ private:
         // file, are not free
         if (entity.plain) {
             // Nothing in it to scan: its text as it is
-            out_ += entity.value;
-            addEntityBytes(std::max(entity.value.size(), kReferenceCost));
+            if (!entity.blank)
+                textReference();
+            out_ += entity.text();
+            addEntityBytes(std::max(entity.text().size(), kReferenceCost));
             if (top)
                 expansions_.back().end = out_.size();
             return;
         }
         addEntityBytes(kReferenceCost);
         entity.active = true;
-        const char* text = entity.value.data();
-        inputs_.push_back({text, text + entity.value.size(), text, text, &entity});
+        const char* text = entity.text().data();
+        inputs_.push_back({text, text + entity.text().size(), text, text, &entity});
     }
 
     const std::string& doc_;
     const std::string& file_;
-    Entities entities_;
+    Doctype doctype_;
     std::vector<Input> inputs_;
     State state_ = State::Content;
     std::size_t valueInput_ = 0;      // the input whose quote ends the value

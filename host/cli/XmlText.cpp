@@ -28,6 +28,7 @@ std::size_t Text::position(std::size_t at) const {
 
 Text prepare(std::string bytes, const std::string& file) {
     std::string utf8 = toUtf8(std::move(bytes), file);
+    checkCharacters(utf8, file);
     Text text = scan(utf8, file);
     if (text.expansions.empty())
         text.text = std::move(utf8);
