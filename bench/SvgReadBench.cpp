@@ -1,6 +1,7 @@
 // The command line's SVG reader on files made to be costly: groups nested
 // deep, a long file whose only rendered path comes last, a chain of <use>
-// elements and a text of many entity references. Each runs at several
+// elements, a text of many entity references and a DOCTYPE of many
+// declarations. Each runs at several
 // sizes, and the complexity fit says how the time grows with the size (it
 // must stay linear: such files come from outside). Counters: the file's
 // bytes, and the growth of the process's peak resident size over the run.
@@ -121,5 +122,16 @@ std::string useInstancing(std::int64_t n) {
 }
 
 GLUVANE_SVG_BENCH(useInstancing);
+
+// N entity declarations of distinct names, none referred to: each is kept
+// in the DOCTYPE's table, whose cost must grow with N alone.
+std::string entityDeclarations(std::int64_t n) {
+    std::string text = "<!DOCTYPE svg [";
+    for (std::int64_t k = 0; k < n; ++k)
+        text += "<!ENTITY e" + std::to_string(k) + " ''>";
+    return text + "]>" + kOpen + "<path d='M 0 0 L 9 9'/></svg>";
+}
+
+GLUVANE_SVG_BENCH(entityDeclarations);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // pugixml and zlib (the Windows build): each of these refuses with a one-line
 // usage error, and the command renders the built-in sample path to --digest.
 // host/cli/CMakeLists.txt compiles this file in place of ImageFiles.cpp,
-// PathParser.cpp and SvgFile.cpp.
+// PathParser.cpp and the SVG reader (the Svg*.cpp files).
 #include "host/cli/Command.h"
 #include "host/cli/Images.h"
 #include "host/cli/PathData.h"

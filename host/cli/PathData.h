@@ -63,9 +63,9 @@ enum class PathErrors {
     DrawUpTo,  // as SVG renders a file's: the path up to its last whole command
 };
 
-// The path-data parsers: PathParser.cpp and SvgFile.cpp with 2Geom,
-// pugixml and zlib, or in a build without them NoFiles.cpp, whose forms
-// refuse with a UsageError.
+// The path-data parsers: PathParser.cpp and the SVG reader (SvgFile.cpp and
+// the Svg*.cpp files it reads through) with 2Geom, pugixml and zlib, or in a
+// build without them NoFiles.cpp, whose forms refuse with a UsageError.
 
 // Parses SVG path data (every command, absolute and relative; form feeds are
 // whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
@@ -114,9 +114,11 @@ constexpr std::size_t kMaxSvgFileBytes = std::size_t(256) << 20;
 // warning. A layer size that is not given becomes the root's width and
 // height where they are absolute lengths, else its viewBox size, else
 // `size`. Throws std::invalid_argument, in one line naming the file (and
-// the element), when it cannot be read (beyond kMaxSvgFileBytes, not
-// well-formed, an entity that is external or expands too far, <use>
-// elements that bring in too many) or has no such path.
+// the element), when it cannot be read (beyond kMaxSvgFileBytes, gzip data
+// that is bad or cut short, not well-formed, characters XML does not allow,
+// an entity that is external or expands too far, <use> elements that bring
+// in too many) or has no such path. Bytes after a .svgz file's gzip data
+// are ignored with a warning.
 [[nodiscard]] SvgPath readSvgPath(const std::string& fileAndId, const LayerSize& size);
 
 // The same for the bytes of an SVG file called `name` (not compressed); an

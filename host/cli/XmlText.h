@@ -33,10 +33,21 @@ constexpr std::size_t kMaxElements = 4000000;
 constexpr std::size_t kMaxAttributes = 8000000;
 constexpr std::size_t kMaxTexts = 4000000;
 
+// The entity declarations, general and parameter, that a DOCTYPE may hold:
+// each is kept in a table, its name and text viewed in the file, at about
+// 100 bytes. Far above what files declare: sets of named characters hold
+// about two thousand.
+constexpr std::size_t kMaxEntityDeclarations = 1000000;
+
 // The text as the parser reads it.
 struct Text {
-    std::string text;          // UTF-8 without a byte order mark, entities expanded
-    std::size_t elements = 0;  // its elements
+    std::string text;  // UTF-8 without a byte order mark, entities expanded
+    // The nodes of the parsed tree, as the parser makes them (SvgDocument.h's
+    // parsedNodes counts them in the tree): elements, attributes, and runs of
+    // text and CDATA sections in elements
+    std::size_t elements = 0;
+    std::size_t attributes = 0;
+    std::size_t texts = 0;
 
     // The 1-based character position in the file's text of byte `at` of
     // `text`; a byte that an entity reference brought in is placed at the
@@ -58,14 +69,19 @@ struct Text {
 // converter knows through it, iconv or the Windows code pages; a name it
 // does not know is read only when every byte is ASCII) and expands the
 // internal general entities that the DOCTYPE declares. Refuses, with a
-// std::invalid_argument whose one line names `file` ("SVG file x.svg"):
-// bytes the encoding does not allow, a reference to an undeclared or
-// external entity, an entity that refers to itself, references and
-// expansions beyond kMaxEntityBytes (each reference counting at least
-// kReferenceCost bytes), more than kMaxElements elements, kMaxAttributes
-// attributes or kMaxTexts runs of text, an '&' that starts no reference, a
-// '<' in an attribute value, text or a second element outside the root element, and
-// a DOCTYPE that does not parse or stands after the root.
+// std::invalid_argument whose one line names `file` ("SVG file x.svg") and
+// the character where the text goes wrong: bytes the encoding does not
+// allow (ill-formed, overlong or surrogate UTF-8 among them), a character
+// XML does not allow (controls but tab, line feed and carriage return, and
+// U+FFFE and U+FFFF), written or by a character reference, a reference to
+// an undeclared or external entity, an entity that refers to itself,
+// references and expansions beyond kMaxEntityBytes (each reference counting
+// at least kReferenceCost bytes), more than kMaxElements elements,
+// kMaxAttributes attributes, kMaxTexts runs of text or
+// kMaxEntityDeclarations entity declarations, an '&' that starts no
+// reference, a '<' in an attribute value, text or a second element outside
+// the root element, and a DOCTYPE that does not parse or stands after the
+// root. A file in EBCDIC is refused as such.
 [[nodiscard]] Text prepare(std::string bytes, const std::string& file);
 
 }  // namespace host::cli::xml

@@ -1007,8 +1007,9 @@ TEST(SvgFile, FilesStreamsAndTheirSize) {
         {dir.file("bad.svgz"), "cannot read SVG file " + dir.file("bad.svgz") + ": bad gzip data"},
         {dir.file("a.svg#"), "bad --svg '" + dir.file("a.svg#") + "'"},
         {large, "cannot read SVG file " + large + ": it holds" + tooLarge},
-        {dir.file("claims.svgz"),
-         "cannot read SVG file " + dir.file("claims.svgz") + ": it inflates to" + tooLarge},
+        // Its trailer is not trusted: the data inflates to less
+        {dir.file("claims.svgz"), "cannot read SVG file " + dir.file("claims.svgz") +
+                                      ": bad gzip data (incorrect length check)"},
         {dir.file("bomb.svgz"),
          "cannot read SVG file " + dir.file("bomb.svgz") + ": it inflates to" + tooLarge},
     };
@@ -1018,6 +1019,67 @@ TEST(SvgFile, FilesStreamsAndTheirSize) {
             ADD_FAILURE() << "accepted " << c.fileAndId;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+// A .svgz reads as gzip reads it: members one after another as one text,
+// bytes after the last that start no member ignored with a warning, and a
+// file cut short anywhere refused as truncated (its last bytes are not a
+// trailer to trust).
+TEST(SvgFile, GzipFilesReadAsGzipReadsThem) {
+    cli_test::ScratchDir dir;
+    const std::string text = kOpen + "><path id='one' d='M 1 1 L 2 2'/></svg>";
+    const auto gzip = [](const std::string& plain) {
+        z_stream z{};
+        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+        std::string out(deflateBound(&z, static_cast<uLong>(plain.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        return out;
+    };
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.file(name), std::ios::binary) << bytes;
+        return dir.file(name);
+    };
+    const std::string whole = gzip(text);
+    const std::string half = text.substr(0, text.size() / 2);
+
+    const std::string two = write("two.svgz", gzip(half) + gzip(text.substr(half.size())));
+    const SvgPath joined = readSvgPath(two, {});
+    EXPECT_EQ(joined.data, "M 1 1 L 2 2");
+    EXPECT_TRUE(joined.warnings.empty());
+
+    for (const std::string& after :
+         {std::string("garbage\n"), std::string(512, '\0'), std::string("\x1f")}) {
+        const std::string file = write("after.svgz", whole + after);
+        const SvgPath svg = readSvgPath(file, {});
+        EXPECT_EQ(svg.data, "M 1 1 L 2 2");
+        EXPECT_EQ(svg.warnings, std::vector<std::string>{"SVG file " + file + ": the " +
+                                                         std::to_string(after.size()) +
+                                                         " bytes after its gzip data are "
+                                                         "ignored, as gzip ignores them"});
+    }
+
+    // Cut anywhere, in the one member or in the second (from its first two
+    // bytes on: one byte alone starts no member)
+    const std::string both = whole + whole;
+    for (std::size_t size = 2; size < both.size(); ++size) {
+        if (size == whole.size() || size == whole.size() + 1)
+            continue;
+        const std::string file = write("cut.svgz", both.substr(0, size));
+        try {
+            (void)readSvgPath(file, {});
+            ADD_FAILURE() << "read a file cut to " << size << " bytes";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read SVG file " + file +
+                                                 ": it is truncated: its gzip data ends part way")
+                << size;
         }
     }
 }
