@@ -126,10 +126,27 @@ bool lowerEquals(const std::string& s, std::size_t at, const char* word) {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Affine2 rotation(double degrees) {
-    const double r = degrees * kPi / 180.0;
+// An angle in degrees in radians, first taken modulo `turn` degrees into
+// (-turn/2, turn/2]: fmod is exact and so is the one subtraction after it
+// (of numbers within a factor of 2), so every finite angle reads as the
+// angle it is, however large, and angles a whole number of turns apart
+// read the same.
+double radians(double degrees, double turn) {
+    double d = std::fmod(degrees, turn);
+    if (d > turn / 2)
+        d -= turn;
+    else if (d <= -turn / 2)
+        d += turn;
+    return d * (kPi / 180.0);
+}
+
+// A rotation about (cx, cy), its translation written so that it leaves the
+// range of a double only where the map does.
+Affine2 rotation(double degrees, double cx, double cy) {
+    const double r = radians(degrees, 360);
     const double c = std::cos(r), s = std::sin(r);
-    return {c, s, -s, c, 0, 0};
+    const double versine = 2 * std::sin(r / 2) * std::sin(r / 2);  // 1 - c
+    return {c, s, -s, c, versine * cx + s * cy, versine * cy - s * cx};
 }
 
 }  // namespace
@@ -287,14 +304,13 @@ bool parseTransformList(const std::string& s, Affine2& out) {
                 t = {v[0], 0, 0, count == 2 ? v[1] : v[0], 0, 0};
                 break;
             case 3:
-                t = Affine2{1, 0, 0, 1, v[1], v[2]} * rotation(v[0]) *
-                    Affine2{1, 0, 0, 1, -v[1], -v[2]};
+                t = rotation(v[0], v[1], v[2]);
                 break;
             case 4:
-                t = {1, 0, std::tan(v[0] * kPi / 180.0), 1, 0, 0};
+                t = {1, 0, std::tan(radians(v[0], 180)), 1, 0, 0};
                 break;
             default:
-                t = {1, std::tan(v[0] * kPi / 180.0), 0, 1, 0, 0};
+                t = {1, std::tan(radians(v[0], 180)), 0, 1, 0, 0};
                 break;
         }
         m = m * t;
