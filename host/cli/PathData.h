@@ -60,21 +60,22 @@ struct PathData {
 // What path data that goes wrong part way gives.
 enum class PathErrors {
     Refuse,    // nothing: it is refused (data given on the command line)
-    DrawUpTo,  // as SVG renders a file's: the path up to its last whole command
+    DrawUpTo,  // as SVG renders a file's: the path up to the group where it goes wrong
 };
 
 // The path-data parsers: PathParser.cpp and the SVG reader (SvgFile.cpp and
-// the Svg*.cpp files it reads through) with 2Geom, pugixml and zlib, or in a
-// build without them NoFiles.cpp, whose forms refuse with a UsageError.
+// the Svg*.cpp files it reads through) with pugixml and zlib, or in a build
+// without them NoFiles.cpp, whose forms refuse with a UsageError.
 
 // Parses SVG path data (every command, absolute and relative; form feeds are
-// whitespace) and maps it by `toLayer`; lines, quadratic curves and arcs
-// become cubic segments. Throws std::invalid_argument, naming the character
-// where the data goes wrong, when it does not parse (with DrawUpTo: before
-// its first drawing command; later, the data before is read and `warning`
-// says where), holds no path, holds a number or reaches a point beyond the
-// range of a double, or when its drawn subpath has more segments than the
-// plug-in draws points.
+// whitespace; numbers of any count of digits) and maps it by `toLayer`;
+// lines, quadratic curves and arcs become cubic segments, arcs as SVG draws
+// them whatever their radii. Throws std::invalid_argument, naming the
+// character where the data goes wrong, when it holds no path, when its
+// drawn subpath has more segments than the plug-in draws points, or when it
+// does not parse, holds a number or reaches a point beyond the range of a
+// double: with DrawUpTo only where that comes before its first segment, and
+// later the data before is read and `warning` says where.
 [[nodiscard]] PathData parsePathData(const std::string& data, const Affine2& toLayer = Affine2{},
                                      PathErrors errors = PathErrors::Refuse);
 

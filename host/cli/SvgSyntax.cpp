@@ -126,10 +126,27 @@ bool lowerEquals(const std::string& s, std::size_t at, const char* word) {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Affine2 rotation(double degrees) {
-    const double r = degrees * kPi / 180.0;
+// An angle in degrees in radians, first taken modulo `turn` degrees into
+// (-turn/2, turn/2]: fmod is exact and so is the one subtraction after it
+// (of numbers within a factor of 2), so every finite angle reads as the
+// angle it is, however large, and angles a whole number of turns apart
+// read the same.
+double radians(double degrees, double turn) {
+    double d = std::fmod(degrees, turn);
+    if (d > turn / 2)
+        d -= turn;
+    else if (d <= -turn / 2)
+        d += turn;
+    return d * (kPi / 180.0);
+}
+
+// A rotation about (cx, cy), its translation written so that it leaves the
+// range of a double only where the map does.
+Affine2 rotation(double degrees, double cx, double cy) {
+    const double r = radians(degrees, 360);
     const double c = std::cos(r), s = std::sin(r);
-    return {c, s, -s, c, 0, 0};
+    const double versine = 2 * std::sin(r / 2) * std::sin(r / 2);  // 1 - c
+    return {c, s, -s, c, versine * cx + s * cy, versine * cy - s * cx};
 }
 
 }  // namespace
@@ -149,21 +166,24 @@ bool readNumber(const std::string& text, std::size_t& i, double& value) {
     return true;
 }
 
-PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
-    PathDataCheck r;
+PathDataRead readPathData(const std::string& s, PathSteps& steps) {
+    PathDataRead r;
     const std::size_t n = s.size();
     std::size_t i = 0;
-    std::size_t group = 0;
+    Point current, start;       // the current point and the subpath's start
+    Point lastCubic, lastQuad;  // the previous group's last control point, for S and T
+    char previous = 0;          // the previous group's command, in upper case
     const auto fail = [&](std::size_t at) {
         r.badAt = at;
         return r;
     };
-    // An argument group from `at` to i
-    const auto mark = [&](std::size_t at) {
-        if (group == wantGroup)
-            r.groupAt = at;
-        ++group;
-        r.goodEnd = i;
+    // A relative point made absolute
+    const auto absolute = [&](bool relative, double x, double y) {
+        return relative ? Point{current.x + x, current.y + y} : Point{x, y};
+    };
+    // The reflection of `p` about the current point
+    const auto reflected = [&](const Point& p) {
+        return Point{current.x + (current.x - p.x), current.y + (current.y - p.y)};
     };
     skipSpace(s, i);
     if (i == n)
@@ -176,41 +196,114 @@ PathDataCheck checkPathData(const std::string& s, std::size_t wantGroup) {
         const int args = argumentCount(command);
         if (args < 0)
             return fail(commandAt);
+        const bool relative = command >= 'a';
+        const char upper = relative ? static_cast<char>(command - 'a' + 'A') : command;
         ++i;
-        if (args == 0)
-            mark(commandAt);
-        skipSpace(s, i);
-        if (args > 0) {
-            const bool arc = args == 7;
-            for (;;) {
-                const std::size_t groupStart = i;
-                for (int k = 0; k < args; ++k) {
-                    if (k > 0)
-                        skipCommaSpace(s, i);
-                    if (arc && (k == 3 || k == 4)) {
-                        if (i < n && (s[i] == '0' || s[i] == '1'))
-                            ++i;
-                        else
-                            return fail(i);
-                        continue;
-                    }
-                    const std::size_t at = i;
-                    bool bad = false;
-                    if (numberEnd(s, i, bad) == i || bad)
-                        return fail(at);
-                    double value = 0;
-                    (void)readNumber(s, i, value);
-                    if (!std::isfinite(value) && r.outOfRangeAt == kNone)
-                        r.outOfRangeAt = at;
-                }
-                mark(groupStart);
-                const bool comma = skipCommaSpace(s, i);
-                if (i < n && startsNumber(s[i]))
-                    continue;
-                if (comma)
-                    return fail(i);
-                break;
+        if (args == 0) {
+            PathStep step;
+            step.kind = PathStep::Kind::Close;
+            step.at = commandAt;
+            current = start;
+            previous = 'Z';
+            if (!steps.step(step)) {
+                r.stopped = true;
+                return r;
             }
+        }
+        skipSpace(s, i);
+        for (bool first = true; args > 0; first = false) {
+            const std::size_t groupStart = i;
+            double v[7] = {};
+            for (int k = 0; k < args; ++k) {
+                if (k > 0)
+                    skipCommaSpace(s, i);
+                if (upper == 'A' && (k == 3 || k == 4)) {
+                    if (i < n && (s[i] == '0' || s[i] == '1'))
+                        v[k] = s[i++] - '0';
+                    else
+                        return fail(i);
+                    continue;
+                }
+                const std::size_t at = i;
+                bool bad = false;
+                if (numberEnd(s, i, bad) == i || bad)
+                    return fail(at);
+                (void)readNumber(s, i, v[k]);
+                if (!std::isfinite(v[k])) {
+                    r.outOfRangeAt = at;
+                    return r;
+                }
+            }
+            PathStep step;
+            step.at = groupStart;
+            step.kind = PathStep::Kind::Line;
+            step.count = 1;
+            Point* p = step.points;
+            switch (upper) {
+                case 'M':
+                case 'L':
+                    if (upper == 'M' && first)
+                        step.kind = PathStep::Kind::Move;
+                    p[0] = absolute(relative, v[0], v[1]);
+                    break;
+                case 'H':
+                    p[0] = {relative ? current.x + v[0] : v[0], current.y};
+                    break;
+                case 'V':
+                    p[0] = {current.x, relative ? current.y + v[0] : v[0]};
+                    break;
+                case 'C':
+                case 'S': {
+                    const bool smooth = upper == 'S';
+                    const int from = smooth ? -2 : 0;
+                    step.kind = PathStep::Kind::Cubic;
+                    step.count = 3;
+                    if (smooth)
+                        p[0] = previous == 'C' || previous == 'S' ? reflected(lastCubic) : current;
+                    else
+                        p[0] = absolute(relative, v[0], v[1]);
+                    p[1] = absolute(relative, v[from + 2], v[from + 3]);
+                    p[2] = absolute(relative, v[from + 4], v[from + 5]);
+                    lastCubic = p[1];
+                    break;
+                }
+                case 'Q':
+                case 'T': {
+                    const bool smooth = upper == 'T';
+                    step.kind = PathStep::Kind::Quad;
+                    step.count = 2;
+                    if (smooth)
+                        p[0] = previous == 'Q' || previous == 'T' ? reflected(lastQuad) : current;
+                    else
+                        p[0] = absolute(relative, v[0], v[1]);
+                    p[1] = smooth ? absolute(relative, v[0], v[1]) : absolute(relative, v[2], v[3]);
+                    lastQuad = p[0];
+                    break;
+                }
+                default:  // 'A'
+                    step.kind = PathStep::Kind::Arc;
+                    step.rx = v[0];
+                    step.ry = v[1];
+                    step.angle = v[2];
+                    step.large = v[3] != 0;
+                    step.sweep = v[4] != 0;
+                    p[0] = absolute(relative, v[5], v[6]);
+                    break;
+            }
+            current = step.end();
+            if (step.kind == PathStep::Kind::Move)
+                start = current;
+            previous = upper;
+            if (!steps.step(step)) {
+                r.stopped = true;
+                return r;
+            }
+            const bool comma = skipCommaSpace(s, i);
+            if (i < n && startsNumber(s[i]))
+                continue;
+            if (comma)
+                return fail(i);
+            break;
         }
         skipSpace(s, i);
         if (i == n)
@@ -287,14 +380,13 @@ bool parseTransformList(const std::string& s, Affine2& out) {
                 t = {v[0], 0, 0, count == 2 ? v[1] : v[0], 0, 0};
                 break;
             case 3:
-                t = Affine2{1, 0, 0, 1, v[1], v[2]} * rotation(v[0]) *
-                    Affine2{1, 0, 0, 1, -v[1], -v[2]};
+                t = rotation(v[0], v[1], v[2]);
                 break;
             case 4:
-                t = {1, 0, std::tan(v[0] * kPi / 180.0), 1, 0, 0};
+                t = {1, 0, std::tan(radians(v[0], 180)), 1, 0, 0};
                 break;
             default:
-                t = {1, std::tan(v[0] * kPi / 180.0), 0, 1, 0, 0};
+                t = {1, std::tan(radians(v[0], 180)), 0, 1, 0, 0};
                 break;
         }
         m = m * t;

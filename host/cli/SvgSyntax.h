@@ -1,10 +1,9 @@
 #pragma once
 
-// The small grammars of SVG that no library here reads: numbers, the
-// transform list, viewBox, preserveAspectRatio, lengths and point lists; a
-// scanner of path data that says where data goes wrong (the path parser
-// itself only says that it does); and the basic shapes as path data. No
-// library needed, so every build has them.
+// The small grammars of SVG: numbers, the transform list, viewBox,
+// preserveAspectRatio, lengths and point lists; path data, read group by
+// group with the place where it goes wrong; and the basic shapes as path
+// data. No library needed, so every build has them.
 
 #include "host/cli/PathData.h"
 
@@ -25,18 +24,53 @@ constexpr std::size_t kNone = std::string::npos;
 // of a double reads as infinite.
 [[nodiscard]] bool readNumber(const std::string& text, std::size_t& i, double& value);
 
-// Where path data goes wrong, as byte offsets (kNone: nowhere).
-struct PathDataCheck {
-    std::size_t badAt = kNone;         // the first bad token; the size for an early end
-    std::size_t outOfRangeAt = kNone;  // the first number beyond a double, before badAt
-    std::size_t groupAt = kNone;       // the start of the argument group asked for
-    std::size_t goodEnd = 0;           // the end of the last whole argument group before badAt
+// A point of path data.
+struct Point {
+    double x = 0, y = 0;
 };
 
-// Scans path data by SVG's grammar. Argument groups are counted from 0 in
-// the order a path parser reports them: each moveto pair, each further
-// pair after it, each group of every drawing command, each closepath.
-[[nodiscard]] PathDataCheck checkPathData(const std::string& data, std::size_t group = kNone);
+// One argument group of path data, its points made absolute: a moveto, a
+// line (H and V too), a quadratic or cubic curve (T and S with the control
+// point they reflect), an arc or a closepath. Relative coordinates and
+// reflections that leave the range of a double give infinite points.
+struct PathStep {
+    enum class Kind {
+        Move,
+        Line,
+        Quad,
+        Cubic,
+        Arc,
+        Close
+    };
+    Kind kind = Kind::Move;
+    Point points[3];  // the control points, then the end point (the end alone for Move, Line, Arc)
+    int count = 0;    // how many of `points` it has: 0 for a closepath
+    double rx = 0, ry = 0, angle = 0;  // an arc's radii and x-axis rotation (degrees), as given
+    bool large = false, sweep = false;
+    std::size_t at = 0;  // the byte offset of the group (of the letter, for a closepath)
+
+    [[nodiscard]] const Point& end() const { return points[count - 1]; }
+};
+
+// Receives the groups of path data in order; answers false to stop reading.
+class PathSteps {
+public:
+    virtual ~PathSteps() = default;
+    virtual bool step(const PathStep& step) = 0;
+};
+
+// Where reading path data ended, as byte offsets (kNone: nowhere).
+struct PathDataRead {
+    std::size_t badAt = kNone;         // the first bad token; the size for an early end
+    std::size_t outOfRangeAt = kNone;  // the first number beyond a double: its group is not given
+    bool stopped = false;              // the receiver stopped it
+};
+
+// Reads path data by SVG's grammar, giving each argument group to `steps`
+// until the data ends, goes wrong (a bad token, an early end or a number
+// beyond a double) or `steps` stops it. Numbers are read whatever the count
+// of their digits, in time linear in the data's length.
+[[nodiscard]] PathDataRead readPathData(const std::string& data, PathSteps& steps);
 
 // The 1-based character position of byte offset `at` of UTF-8 text.
 [[nodiscard]] std::size_t characterPosition(const std::string& text, std::size_t at);

@@ -166,7 +166,8 @@ TEST(PathData, RefusalsNameTheCharacter) {
         {"M 0 0 L -1e309 0", "path data has a number beyond the range of a double"},
         {"m 1e308 0 l 1e308 0",
          "path data reaches a point beyond the range of a double at character 13"},
-        {"M 0 0 A 1e200 1e200 0 0 0 1e200 1",
+        // The large arc on a circle whose centre lies 1e308 from the chord
+        {"M 0 0 A 1e308 1e308 0 1 0 1.7e308 0",
          "path data reaches a point beyond the range of a double at character 9"},
         // Only in a later subpath, still refused
         {"M 0 0 L 5 5 M 1e999 0 L 1 1", "beyond the range of a double at character 15"},
@@ -228,6 +229,187 @@ TEST(PathData, FileDataIsDrawnUpToItsFault) {
             EXPECT_EQ(std::string(e.what()).rfind("path data does not parse", 0), 0u) << e.what();
         }
     }
+}
+
+// Numbers read as the numbers they are, whatever the count of their digits
+// and zeros: lead, trailing and after the point, with an exponent that
+// makes up for them, and below the smallest double.
+TEST(PathData, NumbersReadWhateverTheirDigits) {
+    const std::string z32k(32768, '0'), z64k(65535, '0'), z1m(1000000, '0');
+    const struct {
+        std::string number;
+        double value;
+    } cases[] = {
+        {z32k + "200", 200},
+        {z64k + "200", 200},
+        {"-" + z1m + "200.5", -200.5},
+        {z64k + "." + z64k + "25e65537", 25},
+        {"0." + z1m + "3e1000001", 3},
+        {"7" + z1m + "e-1000000", 7},
+        {"1" + std::string(400, '0') + "e-400", 1},
+        {"." + std::string(400, '9') + "e1", 10},
+        {"3e" + z64k + "2", 300},
+        {"1e-400", 0},
+        {"-" + z1m, 0},
+        {"000.", 0},
+        {"4.", 4},
+        {".5e+1", 5},
+    };
+    for (const auto& c : cases) {
+        for (const PathErrors errors : {PathErrors::Refuse, PathErrors::DrawUpTo}) {
+            const PathData p = parsePathData("M 1 2 L " + c.number + " " + c.number, {}, errors);
+            ASSERT_EQ(p.path.vertices.size(), 2u) << c.number.size() << " characters";
+            EXPECT_EQ(p.path.vertices[1].x, c.value) << c.number.size() << " characters";
+            EXPECT_EQ(p.path.vertices[1].y, c.value) << c.number.size() << " characters";
+            EXPECT_TRUE(p.warning.empty());
+        }
+        // The same number in an SVG file's path and its transform
+        const SvgPath svg =
+            readSvgText("<svg xmlns='http://www.w3.org/2000/svg'><path transform='translate(" +
+                            c.number + ")' d='M 1 2 L " + c.number + " 5'/></svg>",
+                        "t.svg", "", {});
+        const PathData p = parsePathData(svg.data, svg.toLayer, PathErrors::DrawUpTo);
+        ASSERT_EQ(p.path.vertices.size(), 2u) << c.number.size() << " characters";
+        EXPECT_EQ(p.path.vertices[1].x, c.value + c.value) << c.number.size() << " characters";
+    }
+}
+
+// Read as an SVG file's, data with a number beyond the range of a double
+// part way, or whose points leave it, is drawn up to the group that holds
+// it, with a warning; given on the command line, it is refused.
+TEST(PathData, FileDataIsDrawnUpToANumberBeyondADouble) {
+    const std::string big = "1" + std::string(400, '0');
+    const struct {
+        std::string data;
+        std::string upTo;  // what is drawn
+        std::string warning;
+        Affine2 toLayer;
+    } cases[] = {
+        {"M20 20 C 100 200 150 0 230 230 L 1e999 5",
+         "M20 20 C 100 200 150 0 230 230",
+         "path data has a number beyond the range of a double at character 34: 'M20 20 C 100 "
+         "200 150 0 230 230 L 1e999 5': drawn up to there, as SVG draws it",
+         {}},
+        {"M 0 0 L 5 5 6 6 7 -1e309",
+         "M 0 0 L 5 5 6 6",
+         "path data has a number beyond the range of a double at character 19: 'M 0 0 L 5 5 6 6 "
+         "7 -1e309': drawn up to there, as SVG draws it",
+         {}},
+        {"M 0 0 L 5 5 A 1e999 2 0 0 1 9 9",
+         "M 0 0 L 5 5",
+         "path data has a number beyond the range of a double at character 15",
+         {}},
+        {"M 0 0 L 5 5 Z Q 1 1 2 " + big,
+         "M 0 0 L 5 5 Z",
+         "path data has a number beyond the range of a double at character 23",
+         {}},
+        {"M 0 0 L 5 5 M " + big + " 0 L 1 1",
+         "M 0 0 L 5 5",
+         "path data has a number beyond the range of a double at character 15",
+         {}},
+        // Points: a relative one, a reflected control point, one mapped
+        // into the layer
+        {"M 0 0 L 5 5 l 1.7e308 0 l 1.7e308 0",
+         "M 0 0 L 5 5 l 1.7e308 0",
+         "path data reaches a point beyond the range of a double at character 27: 'M 0 0 L 5 5 l "
+         "1.7e308 0 l 1.7e308 0': drawn up to there",
+         {}},
+        {"M 0 0 C 0 0 -1.7e308 0 1.7e308 0 S 1 1 2 2",
+         "M 0 0 C 0 0 -1.7e308 0 1.7e308 0",
+         "path data reaches a point beyond the range of a double at character 36",
+         {}},
+        {"M 0 0 L 1 1 L 1e300 0", "M 0 0 L 1 1",
+         "path data reaches a point beyond the range of a double at character 15",
+         Affine2{1e10, 0, 0, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PathData got = parsePathData(c.data, c.toLayer, PathErrors::DrawUpTo);
+        const PathData want = parsePathData(c.upTo, c.toLayer);
+        ASSERT_EQ(got.path.vertices.size(), want.path.vertices.size()) << c.data;
+        for (std::size_t i = 0; i < want.path.vertices.size(); ++i) {
+            EXPECT_EQ(got.path.vertices[i].x, want.path.vertices[i].x) << c.data;
+            EXPECT_EQ(got.path.vertices[i].outY, want.path.vertices[i].outY) << c.data;
+        }
+        EXPECT_EQ(got.subpaths, want.subpaths) << c.data;
+        EXPECT_EQ(got.path.closed, want.path.closed) << c.data;
+        EXPECT_EQ(got.warning.rfind(c.warning, 0), 0u) << got.warning;
+        const bool inData = got.warning.find("has a number") != std::string::npos;
+        const std::string ending =
+            inData ? ": drawn up to there, as SVG draws it" : "': drawn up to there";
+        EXPECT_EQ(
+            got.warning.substr(got.warning.size() - std::min(got.warning.size(), ending.size())),
+            ending);
+        try {
+            (void)parsePathData(c.data, c.toLayer);
+            ADD_FAILURE() << "accepted '" << c.data << "'";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(got.warning.rfind(e.what(), 0), 0u) << e.what();
+        }
+    }
+    // Nothing drawn before it: refused
+    for (const char* data : {"M 1e999 0 L 1 1", "M 0 0 M 1 1 L 1e999 0", "m 1e308 0 m 1e308 0"})
+        EXPECT_THROW((void)parsePathData(data, {}, PathErrors::DrawUpTo), std::invalid_argument)
+            << data;
+}
+
+// Radii far larger than the chord: the arc is its chord, as near as
+// doubles place it, whatever its flags and turn, unless it is the large arc
+// around the ellipse.
+TEST(PathData, ArcsOfHugeRadiiAreTheirChord) {
+    const Subpath chord = parsePathData("M20 20 L 200 200").path;
+    for (const char* radii : {"1e18 1e18", "1e50 1e50", "1e100 1e100", "1e200 1e200", "1e300 1e300",
+                              "1.7e308 1.7e308", "1e19 3e19", "-1e100 -3e100"})
+        for (const char* flags : {"0 0 0", "0 0 1", "30 0 1", "1e308 0 0", "90 0 1"}) {
+            const std::string data = std::string("M20 20 A ") + radii + " " + flags + " 200 200";
+            expectVertices(parsePathData(data).path, chord.vertices, data);
+            // The same mapped into the layer
+            const Affine2 map{2, 0, 0, 3, 10, -20};
+            expectVertices(parsePathData(data, map).path,
+                           parsePathData("M20 20 L 200 200", map).path.vertices, data);
+        }
+    // Closer, a cubic whose handles lie off the chord by 2/3 of the
+    // half-chord squared over the radius, on the side the sweep turns to
+    const struct {
+        const char* data;
+        double radius, side;
+    } near[] = {{"M20 20 A 1e12 1e12 0 0 1 200 200", 1e12, 1},
+                {"M20 20 A 1e16 1e16 0 0 0 200 200", 1e16, -1}};
+    for (const auto& c : near) {
+        const Subpath p = parsePathData(c.data).path;
+        ASSERT_EQ(p.vertices.size(), 2u) << c.data;
+        EXPECT_NEAR(p.vertices[0].outX + p.vertices[0].outY, 120, 1e-9) << c.data;
+        // Across the chord, along (1, -1)
+        const double off = c.side * std::sqrt(2.0) * 2 / 3 * (90 * 90 * 2) / c.radius;
+        EXPECT_NEAR(p.vertices[0].outX - p.vertices[0].outY, off, std::fabs(off) / 100) << c.data;
+        EXPECT_NEAR(p.vertices[1].inX - p.vertices[1].inY, off, std::fabs(off) / 100) << c.data;
+    }
+    // The large arc goes around a circle of radius 1e18: its pieces' ends
+    // lie on it, the last at the arc's end
+    const Subpath around = parsePathData("M20 20 A 1e18 1e18 0 1 1 200 200").path;
+    ASSERT_EQ(around.vertices.size(), 5u);
+    const double centre = 110 + 1e18 / std::sqrt(2.0);  // (centre, 220 - centre)
+    for (const BezierVertex& v : around.vertices)
+        EXPECT_NEAR(std::hypot(v.x - centre, v.y - (220 - centre)) / 1e18, 1, 1e-15);
+    EXPECT_EQ(around.vertices.back().x, 200);
+    EXPECT_EQ(around.vertices.back().y, 200);
+}
+
+// Radii too small for the chord grow in proportion until it is a
+// diameter, however small: a half ellipse of the same shape.
+TEST(PathData, ArcsOfTinyRadiiAreHalfEllipses) {
+    const struct {
+        const char* data;
+        const char* same;
+    } cases[] = {
+        {"M 0 0 A 1e-300 1e-300 0 0 1 20 0", "M 0 0 A 10 10 0 0 1 20 0"},
+        {"M 0 0 A 4.9e-324 4.9e-324 0 1 1 20 0", "M 0 0 A 10 10 0 0 1 20 0"},
+        {"M 0 0 A 1e-10 1e-10 0 0 0 20 0", "M 0 0 A 10 10 0 0 0 20 0"},
+        {"M 0 0 A 1e-300 2e-300 0 0 1 20 0", "M 0 0 A 10 20 0 0 1 20 0"},
+        {"M 0 0 A 2e-300 1e-300 90 0 1 20 0", "M 0 0 A 20 10 90 0 1 20 0"},
+        {"M 0 0 A 3 4 0 1 0 0 40", "M 0 0 A 15 20 0 0 0 0 40"},
+    };
+    for (const auto& c : cases)
+        expectVertices(parsePathData(c.data).path, parsePathData(c.same).path.vertices, c.data);
 }
 
 // SVG 2's whitespace includes the form feed; the parser's does not.

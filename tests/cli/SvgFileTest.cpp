@@ -1084,4 +1084,36 @@ TEST(SvgFile, GzipFilesReadAsGzipReadsThem) {
     }
 }
 
+// Angles of any size read as themselves modulo a turn (for a skew, half a
+// turn), reduced exactly: as the same angle reduced by hand. A rotation
+// about a far centre keeps its map where that lies in range.
+TEST(SvgFile, HugeAnglesReadModuloATurn) {
+    const struct {
+        const char* transform;
+        const char* same;
+    } cases[] = {
+        {"rotate(1e308)", "rotate(296)"}, {"rotate(-1e308)", "rotate(64)"},
+        {"rotate(1e307)", "rotate(328)"}, {"rotate(1e308 5 -7)", "rotate(296 5 -7)"},
+        {"rotate(720.5)", "rotate(.5)"},  {"skewX(1e308)", "skewX(116)"},
+        {"skewY(-1e308)", "skewY(64)"},   {"skewY(1e300)", "skewY(0)"},
+    };
+    const auto placing = [](const std::string& transform) {
+        return readSvgText(kOpen + "><path transform='" + transform + "' d='M 1 2 L 3 4'/></svg>",
+                           "t.svg", "", {});
+    };
+    for (const auto& c : cases) {
+        const SvgPath got = placing(c.transform), want = placing(c.same);
+        EXPECT_TRUE(got.warnings.empty()) << c.transform;
+        const Affine2 g = got.toLayer, w = want.toLayer;
+        EXPECT_EQ(std::vector<double>({g.a, g.b, g.c, g.d, g.e, g.f}),
+                  std::vector<double>({w.a, w.b, w.c, w.d, w.e, w.f}))
+            << c.transform;
+    }
+    // About (1.7e308, 1.7e308) by 45 degrees: moved by 1.7e308 (1 - cos 45
+    // + sin 45) along x, a double's length
+    const Affine2 far = placing("rotate(45 1.7e308 1.7e308)").toLayer;
+    EXPECT_NEAR(far.e / 1.7e308, 1, 1e-12);
+    EXPECT_NEAR(far.f / 1.7e308, 1 - std::sqrt(2.0), 1e-12);
+}
+
 }  // namespace
