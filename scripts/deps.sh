@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
-  libpng-dev libopenexr-dev lib2geom-dev libboost-dev libcli11-dev
+  libpng-dev libopenexr-dev libcli11-dev
   libxxhash-dev libpugixml-dev zlib1g-dev
   clang libclang-rt-14-dev
 )

@@ -1,5 +1,5 @@
-// The image files and path data in a build without libpng, OpenEXR, 2Geom,
-// pugixml and zlib (the Windows build): each of these refuses with a one-line
+// The image files and path data in a build without libpng, OpenEXR, pugixml
+// and zlib (the Windows build): each of these refuses with a one-line
 // usage error, and the command renders the built-in sample path to --digest.
 // host/cli/CMakeLists.txt compiles this file in place of ImageFiles.cpp,
 // PathParser.cpp and the SVG reader (the Svg*.cpp files).
