@@ -143,6 +143,9 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         << "<svg width='40000' height='10'><path d='M0 0 L1 1'/></svg>";
     std::filesystem::create_directory(dir.file("x_1.png"));
     ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    // Names of the longest length the folder takes up to frame 9
+    const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const std::string longNames(std::size_t(longest > 0 ? longest : 255) - 5, 'a');
     const struct {
         std::vector<std::string> args;
         int code;
@@ -230,6 +233,9 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--frames", "0-1", "-o", dir.file("x_#.png")},
          2,
          "cannot write " + dir.file("x_1.png") + ": it is a folder"},
+        {{"--frames", "8-10", "-o", dir.file(longNames + "#.png")},
+         2,
+         "cannot write " + dir.file(longNames + "10.png") + ": File name too long"},
         {{"-o", dir.file("fifo.png")},
          2,
          "cannot write " + dir.file("fifo.png") + ": it is a FIFO, not a regular file"},
