@@ -2,6 +2,7 @@
 
 #include "host/cli/Images.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -473,6 +477,84 @@ std::string randomChars() {
     return chars;
 }
 
+// Frame ranges -----------------------------------------------------------------
+
+// The smallest number of more digits than `frame`.
+long firstOfMoreDigits(long frame) {
+    long next = 1;
+    while (next <= frame)
+        next *= 10;
+    return next;
+}
+
+// The names of frames in a folder, by frame.
+using FrameNames = std::map<int, std::string>;
+
+// The frame of first..end-1 whose file name (frameFileName of `pattern`,
+// whose folder's text is folderSize long) is `found`, or -1.
+int frameNamed(const std::string& pattern, std::size_t folderSize, const std::string& found,
+               int first, int end) {
+    const std::string name = pattern.substr(folderSize);
+    const std::size_t run = name.find('#');
+    if (run == std::string::npos || found.compare(0, run, name, 0, run) != 0)
+        return -1;
+    // The number in place of the first run of '#', of the run's length or
+    // longer
+    const std::size_t width = std::min(name.find_first_not_of('#', run), name.size()) - run;
+    for (std::size_t digits = width; run + digits <= found.size(); ++digits) {
+        const std::string number = found.substr(run, digits);
+        const std::size_t lead = number.find_first_not_of('0');
+        if (!std::all_of(number.begin(), number.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }) ||
+            (lead != std::string::npos && number.size() - lead > 9))
+            break;
+        const long frame = std::stol(number);
+        if (frame >= first && frame < end &&
+            frameFileName(pattern, int(frame)) == pattern.substr(0, folderSize) + found)
+            return int(frame);
+    }
+    return -1;
+}
+
+// The frames of first..end-1 whose names are in `folder` as anything but a
+// regular file (or as anything, where `regularToo`), by one reading of the
+// folder; false where it cannot be read.
+bool listFrames(const Folder& folder, const std::string& pattern, std::size_t folderSize, int first,
+                int end, bool regularToo, FrameNames& frames) {
+    const int fd = openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> list(dir, &closedir);
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const int frame = entry->d_type == DT_REG && !regularToo
+                              ? -1
+                              : frameNamed(pattern, folderSize, entry->d_name, first, end);
+        if (frame >= 0)
+            frames.emplace(frame, entry->d_name);
+        errno = 0;
+    }
+    if (errno != 0)
+        frames.clear();
+    return errno == 0;
+}
+
+// The same by a look at each name, for a folder that cannot be read.
+void lookUpFrames(const Folder& folder, const std::string& pattern, std::size_t folderSize,
+                  int first, int end, bool regularToo, FrameNames& frames) {
+    for (int frame = first; frame < end; ++frame) {
+        std::string name = frameFileName(pattern, frame).substr(folderSize);
+        struct stat st {};
+        if (fstatat(folder.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (regularToo || !S_ISREG(st.st_mode)))
+            frames.emplace(frame, std::move(name));
+    }
+}
+
 }  // namespace
 
 std::string systemError(const std::string& what, const std::string& path) {
@@ -607,37 +689,58 @@ void checkWritable(const std::string& path) {
 }
 
 void checkFrameFiles(const std::string& pattern, int first, int last) {
-    // The names' folder, opened once; the name of each frame checked there:
-    // its length, and what lies there as TempFile would find it. The folder
-    // each leads to is tried once with a file that is made and removed
     const std::string firstPath = frameFileName(pattern, first);
+    if (first == last) {
+        checkWritable(firstPath);
+        return;
+    }
+    // The names' folder, opened once
     const std::string folderText = splitName(pattern).first;
     int links = 0;
     const Folder folder = folderOf(folderText, firstPath, links);
+    // Names grow with the frame number: the first too long for the folder,
+    // if any, is the first of its count of digits
+    int end = last + 1;
     const long limit = fpathconf(folder.fd.get(), _PC_NAME_MAX);
+    for (long frame = first; limit > 0 && frame <= last; frame = firstOfMoreDigits(frame))
+        if (frameFileName(pattern, int(frame)).size() - folderText.size() > std::size_t(limit)) {
+            end = int(frame);
+            break;
+        }
+    // What lies under the names before it, frame by frame, as TempFile
+    // would find it; each folder they lead to is tried once with a file
+    // that is made and removed. A regular file matters only in a sticky
+    // folder, where it may be one the user may not replace
+    const bool regularToo = (folder.st.st_mode & S_ISVTX) != 0;
+    FrameNames present;
+    if (!listFrames(folder, pattern, folderText.size(), first, end, regularToo, present))
+        lookUpFrames(folder, pattern, folderText.size(), first, end, regularToo, present);
     std::set<std::pair<dev_t, ino_t>> tried;
-    for (int frame = first; frame <= last; ++frame) {
-        const std::string path = frame == first ? firstPath : frameFileName(pattern, frame);
-        const std::string name = path.substr(folderText.size());
-        if (limit > 0 && name.size() > std::size_t(limit)) {
-            errno = ENAMETOOLONG;
-            throw std::runtime_error(systemError("write", path));
-        }
-        std::pair<dev_t, ino_t> where{folder.st.st_dev, folder.st.st_ino};
+    int here = -1;  // a frame whose file is made or replaced in this folder
+    for (const auto& [frame, name] : present) {
+        const std::string path = folderText + name;
         struct stat st {};
-        if (fstatat(folder.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISREG(st.st_mode)) {
+        if (fstatat(folder.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISREG(st.st_mode)) {
+            if (S_ISREG(st.st_mode))
                 requireReplaceable(path, path, false, st, folder);
-            } else {
-                int followed = 0;
-                const Target target = resolveIn(copyOf(folder, path), name, path, followed);
-                where = {target.folder.st.st_dev, target.folder.st.st_ino};
-            }
-        } else if (errno != ENOENT) {
-            throw std::runtime_error(systemError("write", path));
+            here = here < 0 ? frame : here;
+            continue;
         }
-        if (tried.insert(where).second)
+        int followed = 0;
+        const Target target = resolveIn(copyOf(folder, path), name, path, followed);
+        if (tried.insert({target.folder.st.st_dev, target.folder.st.st_ino}).second)
             checkWritable(path);
+    }
+    // The names where nothing lies are made here
+    for (int frame = first; here < 0 && frame < end; ++frame)
+        if (present.count(frame) == 0)
+            here = frame;
+    if (here >= 0 && tried.insert({folder.st.st_dev, folder.st.st_ino}).second)
+        checkWritable(frameFileName(pattern, here));
+    if (end <= last) {
+        errno = ENAMETOOLONG;
+        throw std::runtime_error(systemError("write", frameFileName(pattern, end)));
     }
 }
 

@@ -345,26 +345,34 @@ TEST(Files, EveryNameOfARangeIsCheckedBeforeAnyIsWritten) {
     ASSERT_EQ(chmod(dir.file("sticky").c_str(), 01777), 0);
     std::ofstream(dir.file("sticky/rf2.png")) << "root's";
     fs::create_symlink("rf2.png", dir.file("sticky/rf3.png"));  // the folder owner's link
+    // A folder the other user may write to but not read: its names are
+    // looked up one by one
+    fs::create_directories(dir.file("unread/u1.png"));
+    ASSERT_EQ(chmod(dir.file("unread").c_str(), 0333), 0);
     const std::string pattern = dir.file("sticky/rf#.png");
     const std::string notOurs =
         " to another user in a sticky folder, where only its owner or the folder's owner may "
         "replace it";
     const struct {
+        std::string pattern;
         int first, last;
         std::string refusal;  // none where the range is written
     } cases[] = {
-        {0, 3, "cannot write " + dir.file("sticky/rf2.png") + ": it belongs" + notOurs},
-        {3, 3,
+        {pattern, 0, 3, "cannot write " + dir.file("sticky/rf2.png") + ": it belongs" + notOurs},
+        {pattern, 3, 3,
          "cannot write " + dir.file("sticky/rf3.png") + ": it links to " +
              dir.file("sticky/rf2.png") + ", which belongs" + notOurs},
-        {0, 1, ""},
+        {pattern, 0, 1, ""},
+        {dir.file("unread/u#.png"), 0, 3,
+         "cannot write " + dir.file("unread/u1.png") + ": it is a folder"},
+        {dir.file("unread/u#.png"), 2, 3, ""},
     };
     for (const auto& c : cases) {
         const cli_test::ChildAnswer a = cli_test::inChild(becomeOther, [&] {
             try {
-                checkFrameFiles(pattern, c.first, c.last);
+                checkFrameFiles(c.pattern, c.first, c.last);
                 if (c.first == c.last)
-                    writeImage(frameFileName(pattern, c.first), tiny());
+                    writeImage(frameFileName(c.pattern, c.first), tiny());
             } catch (const std::runtime_error& e) {
                 return cli_test::ChildAnswer{1, e.what()};
             }
@@ -376,8 +384,10 @@ TEST(Files, EveryNameOfARangeIsCheckedBeforeAnyIsWritten) {
     // Root may
     EXPECT_NO_THROW(checkFrameFiles(pattern, 0, 3));
     EXPECT_EQ(contents(dir.file("sticky/rf2.png")), "root's");
+    ASSERT_EQ(chmod(dir.file("unread").c_str(), 0755), 0);
     EXPECT_EQ(tree(dir.path()),
-              (std::vector<std::string>{"sticky", "sticky/rf2.png", "sticky/rf3.png"}));
+              (std::vector<std::string>{"sticky", "sticky/rf2.png", "sticky/rf3.png", "unread",
+                                        "unread/u1.png"}));
 }
 
 TEST(Files, AReplacedFileKeepsItsModeAndItsOwnerWhereTheUserMaySetIt) {
