@@ -81,9 +81,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pthread_t>::
 std::atomic<TempFileHook> g_hook{nullptr};
 
 void onEndingSignal(int signal) {
-    // A signal after the first, on this thread or another, waits here for
-    // the first to end the program: it never takes its default action
-    // before the files are removed
+    // A signal after the first, on another thread (this one holds them off
+    // while it handles one), waits here for the first to end the program:
+    // it never takes its default action before the files are removed
     if (g_ending.exchange(true)) {
         for (;;)
             pause();
