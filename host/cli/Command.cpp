@@ -7,17 +7,20 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
@@ -711,7 +714,15 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
             char line[64];
             std::snprintf(line, sizeof(line), "%d %016llx\n", frame,
                           static_cast<unsigned long long>(digest(rendered.view)));
-            out << line << std::flush;
+            // A digest that cannot be written is lost: an error
+            errno = 0;
+            if (!(out << line << std::flush)) {
+                const int error = errno;
+                return fail("cannot write the digest of frame " + std::to_string(frame) +
+                                " to standard output" +
+                                (error ? std::string(": ") + std::strerror(error) : ""),
+                            1);
+            }
         }
         if (progress) {
             progressLine(

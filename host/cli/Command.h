@@ -88,8 +88,9 @@ void addParamKeys(RenderJob& job, const std::deque<PF_ParamDef>& defs,
 [[nodiscard]] std::string defaultPluginPath();
 
 // The whole command. Returns the exit code: 0 done, 1 the plug-in, the
-// render or a file failed, or memory ran out or would (the frame's worlds
-// are weighed against `memory` before the first frame), 2 bad input.
+// render or a file failed, a digest could not be written to `out` (standard
+// output), or memory ran out or would (the frame's worlds are weighed
+// against `memory` before the first frame), 2 bad input.
 // `terminal` tells whether `err` is a terminal that shows the progress line.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool terminal, const MemoryProbe& memory = availableMemory);

@@ -18,9 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <png.h>
-#include <set>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -187,11 +185,12 @@ std::string writePngStream(FILE* file, const FrameView& frame) {
 class TempStream {
 public:
     explicit TempStream(const std::string& path) : path_(path), temp_(path) {
-        const int fd = temp_.releaseFd();
-        file_ = fdopen(fd, "wb");
+        const int fd = temp_.writeFd();
+        file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
         if (!file_) {
             const std::string why = systemError("write", path);
-            close(fd);
+            if (fd >= 0)
+                close(fd);
             throw std::runtime_error(why);
         }
     }
@@ -228,32 +227,38 @@ public:
     ExrStream(const std::string& path, FILE* file) : Imf::OStream(path.c_str()), file_(file) {}
 
     void write(const char c[], int n) override {
+        errno = 0;
         if (std::fwrite(c, 1, std::size_t(n), file_) != std::size_t(n))
-            fail();
+            fail("a write to the file failed");
     }
     std::uint64_t tellp() override {
+        errno = 0;
         const off_t at = ftello(file_);
         if (at < 0)
-            fail();
+            fail("the place in the file cannot be told");
         return std::uint64_t(at);
     }
     void seekp(std::uint64_t at) override {
+        errno = 0;
         if (fseeko(file_, off_t(at), SEEK_SET) != 0)
-            fail();
+            fail("a seek in the file failed");
     }
-    // The system's reason for the first failure, or nothing.
-    std::string error() const { return error_ ? std::strerror(error_) : ""; }
+    // The first failure: the system's reason, or what failed where the
+    // system gave none; empty where nothing failed.
+    const std::string& error() const { return error_; }
 
 private:
-    [[noreturn]] void fail() {
-        if (!error_)
-            error_ = errno;
-        IEX_NAMESPACE::throwErrnoExc();
-        throw std::runtime_error(std::strerror(errno));  // not reached
+    [[noreturn]] void fail(const char* what) {
+        const int reason = errno;
+        if (error_.empty())
+            error_ = reason ? std::strerror(reason) : what;
+        if (reason)
+            IEX_NAMESPACE::throwErrnoExc();
+        throw std::runtime_error(what);
     }
 
     FILE* file_;
-    int error_ = 0;
+    std::string error_;
 };
 
 // A float world of width x height for an artwork file, once `reserve` has
@@ -598,53 +603,6 @@ std::unique_ptr<World> readArtwork(const std::string& path, ExrValues values,
     if (isExrName(path))
         return readExrArtwork(path, values, reserve);
     return readPngArtwork(path, reserve);
-}
-
-void checkWritable(const std::string& path) {
-    TempFile probe(path);
-}
-
-void checkFrameFiles(const std::string& pattern, int first, int last) {
-    checkWritable(frameFileName(pattern, first));
-    // The other frames' names are all in the first one's folder: what is
-    // there under those names must be a file, or lead to one
-    const std::size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-    const std::string name = pattern.substr(folder.size());
-    const std::size_t run = name.find('#');
-    if (first == last || run == std::string::npos)
-        return;
-    const std::size_t width = std::min(name.find_first_not_of('#', run), name.size()) - run;
-    const std::unique_ptr<DIR, int (*)(DIR*)> list(opendir(folder.empty() ? "." : folder.c_str()),
-                                                   &closedir);
-    if (!list)
-        throw std::runtime_error(systemError("read the folder of", pattern));
-    std::set<std::string> probed;
-    while (const dirent* entry = readdir(list.get())) {
-        const std::string found = entry->d_name;
-        if (entry->d_type == DT_REG || found.compare(0, run, name, 0, run) != 0)
-            continue;
-        // The frame it would be: the number in place of the first run of
-        // '#', of the run's length or longer
-        for (std::size_t digits = width; run + digits <= found.size(); ++digits) {
-            const std::string number = found.substr(run, digits);
-            const std::size_t lead = number.find_first_not_of('0');
-            if (!std::all_of(number.begin(), number.end(),
-                             [](char c) { return c >= '0' && c <= '9'; }) ||
-                (lead != std::string::npos && number.size() - lead > 9))
-                break;
-            const long frame = std::stol(number);
-            if (frame < first || frame > last ||
-                frameFileName(pattern, int(frame)) != folder + found)
-                continue;
-            // Refuses what is no file; a link's own folder is probed once
-            const std::string target = outputTarget(folder + found);
-            const std::size_t end = target.rfind('/');
-            if (probed.insert(end == std::string::npos ? "." : target.substr(0, end)).second)
-                checkWritable(folder + found);
-            break;
-        }
-    }
 }
 
 }  // namespace host::cli

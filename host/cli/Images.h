@@ -167,14 +167,17 @@ void writeImage(const std::string& path, const PixelBuffer& buffer,
 [[nodiscard]] bool hasFrameNumber(const std::string& pattern);
 
 // Throws std::runtime_error when nothing can be written at `path`: its
-// target (TempFile.h's outputTarget) is no regular file or is reached
-// through a link that is not followed, or no file can be created
-// beside that (the folder is missing or not writable). Leaves nothing
-// behind.
+// target (TempFile.h's outputTarget) is no regular file, one the user may
+// not replace, or is reached through a link that is not followed, or no
+// file can be created beside that (the folder is missing or not
+// writable). Leaves nothing behind.
 void checkWritable(const std::string& path);
 
 // checkWritable for every file name of the frames first..last of
-// `pattern` (frameFileName), by one look at their folder.
+// `pattern` (frameFileName), in the order of the frames: their folder is
+// opened once, each name is checked there (its length against the longest
+// the folder takes, and what lies there under it), and a file is made and
+// removed once in each folder the names lead to.
 void checkFrameFiles(const std::string& pattern, int first, int last);
 
 }  // namespace host::cli

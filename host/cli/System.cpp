@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -47,6 +48,18 @@ std::string libraryPath(const std::string& name) {
 #else
     // A name with a slash is a path to the loader; one without is searched
     return name.find('/') == std::string::npos ? "./" + name : name;
+#endif
+}
+
+void holdStandardDescriptors() {
+#ifndef _WIN32
+    // Each open takes the lowest free descriptor: the closed one
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = open("/dev/null", O_RDONLY);
+            if (null >= 0 && null != fd)
+                close(null);
+        }
 #endif
 }
 

@@ -24,6 +24,12 @@ inline constexpr char kPathSeparators[] = "/";
 // current folder, never one that the loader's search finds elsewhere.
 [[nodiscard]] std::string libraryPath(const std::string& name);
 
+// Opens the null device, for reading only, on each of the standard
+// descriptors (input, output, error) that is closed: files the command opens
+// later never take their place, and what is written there fails as it does
+// on a closed one.
+void holdStandardDescriptors();
+
 // Whether standard error is a terminal (where the progress line shows).
 [[nodiscard]] bool stderrIsTerminal();
 

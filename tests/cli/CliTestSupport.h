@@ -84,6 +84,16 @@ struct ChildAnswer {
     std::string text;
 };
 
+// Everything that can be read from `fd` until its end; closes it.
+inline std::string readAll(int fd) {
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(fd, chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, std::size_t(n));
+    close(fd);
+    return text;
+}
+
 // Runs `body` in a child process, after `prepare` (the child ends there
 // when it answers false), and answers what body answered. Whatever body
 // does, the child ends without returning into the test.
@@ -107,11 +117,7 @@ inline ChildAnswer inChild(const std::function<bool()>& prepare,
         }
     }
     close(fds[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof(chunk))) > 0;)
-        text.append(chunk, std::size_t(n));
-    close(fds[0]);
+    const std::string text = readAll(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     const std::size_t end = text.find('\n');

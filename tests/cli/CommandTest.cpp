@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace host::cli;
@@ -143,6 +145,9 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         << "<svg width='40000' height='10'><path d='M0 0 L1 1'/></svg>";
     std::filesystem::create_directory(dir.file("x_1.png"));
     ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    // Names of the longest length the folder takes up to frame 9
+    const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const std::string longNames(std::size_t(longest > 0 ? longest : 255) - 5, 'a');
     const struct {
         std::vector<std::string> args;
         int code;
@@ -230,6 +235,9 @@ TEST(Command, BadInputIsRefusedBeforeAnyFileIsWritten) {
         {{"--frames", "0-1", "-o", dir.file("x_#.png")},
          2,
          "cannot write " + dir.file("x_1.png") + ": it is a folder"},
+        {{"--frames", "8-10", "-o", dir.file(longNames + "#.png")},
+         2,
+         "cannot write " + dir.file(longNames + "10.png") + ": File name too long"},
         {{"-o", dir.file("fifo.png")},
          2,
          "cannot write " + dir.file("fifo.png") + ": it is a FIFO, not a regular file"},
@@ -358,6 +366,58 @@ TEST(Command, QuietLeavesOnlyWarningsAndErrors) {
         EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.holds), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    }
+}
+
+TEST(Command, ADigestThatCannotBeWrittenIsAnError) {
+    // A stream that fails: one line, without a reason the system did not give
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(runCommand({"--plugin", GLUVANE_PLUGIN_PATH, "--size", "64x36", "--digest", "-q"},
+                         out, err, false),
+              1);
+    EXPECT_EQ(err.str(), "gluvane-render: cannot write the digest of frame 0 to standard output\n");
+
+    // The command with its standard output closed, and into a pipe that no
+    // one reads with SIGPIPE ignored: each frame's file is written before
+    // its digest, and the first lost digest ends the command
+    const struct {
+        bool closed;  // else the pipe
+        const char* reason;
+    } cases[] = {{true, "Bad file descriptor"}, {false, "Broken pipe"}};
+    for (const auto& c : cases) {
+        cli_test::ScratchDir dir;
+        int errPipe[2], outPipe[2];
+        ASSERT_EQ(pipe(errPipe), 0);
+        ASSERT_EQ(pipe(outPipe), 0);
+        close(outPipe[0]);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(errPipe[1], 2);
+            if (c.closed) {
+                close(1);
+            } else {
+                std::signal(SIGPIPE, SIG_IGN);
+                dup2(outPipe[1], 1);
+            }
+            for (const int fd : {errPipe[0], errPipe[1], outPipe[1]})
+                close(fd);
+            execl(GLUVANE_RENDER_PATH, GLUVANE_RENDER_PATH, "--plugin", GLUVANE_PLUGIN_PATH, "-q",
+                  "--size", "64x36", "--frames", "0-2", "--digest", "-o",
+                  dir.file("f#.png").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(errPipe[1]);
+        close(outPipe[1]);
+        const std::string text = cli_test::readAll(errPipe[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.reason << ": " << status;
+        EXPECT_EQ(text,
+                  std::string("gluvane-render: cannot write the digest of frame 0 to standard "
+                              "output: ") +
+                      c.reason + "\n");
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"f0.png"}) << c.reason;
     }
 }
 

@@ -5,6 +5,7 @@
 // program, which ends it as the signal does; the system's reason when the
 // disk refuses, naming the file asked for.
 #include "CliTestSupport.h"
+#include "host/cli/Command.h"
 #include "host/cli/Images.h"
 #include "host/cli/TempFile.h"
 
@@ -13,6 +14,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +53,19 @@ std::vector<std::string> tree(const std::string& folder) {
         names.push_back(entry.path().string().substr(folder.size() + 1));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The user that tests run as another user become (nobody), and the
+// preparation of a child process that becomes them: false where it cannot.
+constexpr uid_t kOther = 65534;
+bool becomeOther() {
+    return setgroups(0, nullptr) == 0 && setgid(kOther) == 0 && setuid(kOther) == 0;
+}
+
+// What a file holds.
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(Files, WritesGoThroughSymbolicLinksOntoTheFileTheyLeadTo) {
@@ -102,6 +121,38 @@ TEST(Files, OnlyRegularFilesAreReplaced) {
     EXPECT_TRUE(fs::is_fifo(dir.file("fifo.png")));
     EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"fifo.png", "folder.png", "loop.png",
                                                           "null.png", "to-folder.png"}));
+}
+
+TEST(Files, LinksAreFollowedAndFilesReplacedAsTheKernelDecides) {
+    // The decisions themselves, for any users: a link in a sticky folder
+    // open to all, and the replacing of a file in a sticky folder
+    constexpr uid_t me = 1000, other = 1001, root = 0;
+    const struct {
+        uid_t owner;  // of the link or the file
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool followed;  // the link
+        bool replaced;  // the file, without privilege
+    } cases[] = {
+        {other, 01777, root, false, false},  // another's, in /tmp
+        {me, 01777, root, true, true},       // mine
+        {root, 01777, root, true, false},    // the folder owner's
+        {other, 01777, me, false, true},     // in my sticky folder
+        {other, 01777, other, true, false},  // the folder owner's, in theirs
+        {other, 0777, root, true, true},     // not sticky
+        {other, 01775, root, true, false},   // sticky, not open to all
+        {other, 01773, root, false, false},  // open to all, though not readable
+        {other, 01757, root, false, false},  // open to all, though not to the group
+        {other, 01755, other, true, false},  // sticky, closed
+        {other, 0755, root, true, true},     // plain
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + " in " + std::to_string(c.folderMode) + " of " +
+                     std::to_string(c.folderOwner));
+        EXPECT_EQ(linkFollowed(c.owner, me, c.folderMode, c.folderOwner), c.followed);
+        EXPECT_EQ(replaceAllowed(c.owner, me, c.folderMode, c.folderOwner, false), c.replaced);
+        EXPECT_TRUE(replaceAllowed(c.owner, me, c.folderMode, c.folderOwner, true));
+    }
 }
 
 TEST(Files, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
@@ -269,6 +320,212 @@ TEST(Files, EveryFrameOfARangeIsCheckedByItsName) {
     }
 }
 
+TEST(Files, EveryNameOfARangeIsCheckedBeforeAnyIsWritten) {
+    // Names of the longest length the folder takes up to frame 9, one byte
+    // longer from frame 10
+    cli_test::ScratchDir dir;
+    const long limit = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const std::string stem = dir.file(std::string(std::size_t(limit > 0 ? limit : 255) - 5, 'a'));
+    EXPECT_NO_THROW(checkFrameFiles(stem + "#.png", 8, 9));
+    try {
+        checkFrameFiles(stem + "#.png", 8, 10);
+        ADD_FAILURE() << "took the name of frame 10";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "cannot write " + stem + "10.png: File name too long");
+    }
+    EXPECT_TRUE(dir.files().empty());
+
+    // A file of another user in a sticky folder, which only its owner, the
+    // folder's owner or a privileged user may replace: root's file, and
+    // another user writing
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory(dir.file("sticky"));
+    ASSERT_EQ(chmod(dir.file("sticky").c_str(), 01777), 0);
+    std::ofstream(dir.file("sticky/rf2.png")) << "root's";
+    fs::create_symlink("rf2.png", dir.file("sticky/rf3.png"));  // the folder owner's link
+    // A folder the other user may write to but not read: its names are
+    // looked up one by one
+    fs::create_directories(dir.file("unread/u1.png"));
+    ASSERT_EQ(chmod(dir.file("unread").c_str(), 0333), 0);
+    const std::string pattern = dir.file("sticky/rf#.png");
+    const std::string notOurs =
+        " to another user in a sticky folder, where only its owner or the folder's owner may "
+        "replace it";
+    const struct {
+        std::string pattern;
+        int first, last;
+        std::string refusal;  // none where the range is written
+    } cases[] = {
+        {pattern, 0, 3, "cannot write " + dir.file("sticky/rf2.png") + ": it belongs" + notOurs},
+        {pattern, 3, 3,
+         "cannot write " + dir.file("sticky/rf3.png") + ": it links to " +
+             dir.file("sticky/rf2.png") + ", which belongs" + notOurs},
+        {pattern, 0, 1, ""},
+        {dir.file("unread/u#.png"), 0, 3,
+         "cannot write " + dir.file("unread/u1.png") + ": it is a folder"},
+        {dir.file("unread/u#.png"), 2, 3, ""},
+    };
+    for (const auto& c : cases) {
+        const cli_test::ChildAnswer a = cli_test::inChild(becomeOther, [&] {
+            try {
+                checkFrameFiles(c.pattern, c.first, c.last);
+                if (c.first == c.last)
+                    writeImage(frameFileName(c.pattern, c.first), tiny());
+            } catch (const std::runtime_error& e) {
+                return cli_test::ChildAnswer{1, e.what()};
+            }
+            return cli_test::ChildAnswer{0, ""};
+        });
+        EXPECT_EQ(a.code, c.refusal.empty() ? 0 : 1) << a.text;
+        EXPECT_EQ(a.text, c.refusal);
+    }
+    // Root may
+    EXPECT_NO_THROW(checkFrameFiles(pattern, 0, 3));
+    EXPECT_EQ(contents(dir.file("sticky/rf2.png")), "root's");
+    ASSERT_EQ(chmod(dir.file("unread").c_str(), 0755), 0);
+    EXPECT_EQ(tree(dir.path()),
+              (std::vector<std::string>{"sticky", "sticky/rf2.png", "sticky/rf3.png", "unread",
+                                        "unread/u1.png"}));
+}
+
+TEST(Files, AReplacedFileKeepsItsModeAndItsOwnerWhereTheUserMaySetIt) {
+    cli_test::ScratchDir dir;
+    // While it is written, the file is no more open than the one it replaces
+    const std::string path = dir.file("m.png");
+    for (const mode_t mode : {0600, 0640, 0755, 0444, 0606}) {
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        {
+            const TempFile temp(path);
+            struct stat st {};
+            ASSERT_EQ(stat(temp.name().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777 & ~mode, 0u) << std::oct << mode << " " << st.st_mode;
+        }
+        writeImage(path, tiny());
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(mode)) << std::oct << mode;
+        EXPECT_EQ(readPng(path).width, 3);
+    }
+    // Through a link, the file it leads to
+    std::ofstream(dir.file("real.png")) << "old";
+    ASSERT_EQ(chmod(dir.file("real.png").c_str(), 0600), 0);
+    fs::create_symlink("real.png", dir.file("link.png"));
+    writeImage(dir.file("link.png"), tiny());
+    EXPECT_EQ(fs::status(dir.file("real.png")).permissions(), fs::perms(0600));
+    EXPECT_EQ(readPng(dir.file("real.png")).width, 3);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    // Owners: root keeps any; another user keeps none but their own, and
+    // the set-user and set-group ID bits go with the owner and group not kept
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool byOther;  // else written by root
+        uid_t ownerAfter;
+        gid_t groupAfter;
+        mode_t modeAfter;
+    } cases[] = {
+        {kOther, kOther, 0600, false, kOther, kOther, 0600},
+        {kOther, kOther, 06755, false, kOther, kOther, 06755},
+        {0, 0, 06755, true, kOther, kOther, 0755},
+        {0, 0, 0640, true, kOther, kOther, 0640},
+        {kOther, 0, 02750, true, kOther, kOther, 0750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group) + " " +
+                     std::to_string(c.mode));
+        fs::remove(path);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const cli_test::ChildAnswer a = cli_test::inChild(
+            c.byOther ? becomeOther : [] { return true; },
+            [&] {
+                try {
+                    writeImage(path, tiny());
+                } catch (const std::runtime_error& e) {
+                    return cli_test::ChildAnswer{1, e.what()};
+                }
+                return cli_test::ChildAnswer{0, ""};
+            });
+        EXPECT_EQ(a.code, 0) << a.text;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.ownerAfter);
+        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
+        EXPECT_EQ(readPng(path).width, 3);
+    }
+}
+
+// What the hook below does when the target's folder is open: that folder
+// moved away, and a link to another folder planted in its place (as
+// another user's where it may be).
+struct Planting {
+    std::string folder, movedTo, linkTo;
+    bool others = false;
+} g_planting;
+
+void plantLink(TempFileStep step, const std::string&) {
+    if (step != TempFileStep::FolderOpened)
+        return;
+    fs::rename(g_planting.folder, g_planting.movedTo);
+    fs::create_symlink(g_planting.linkTo, g_planting.folder);
+    if (g_planting.others && lchown(g_planting.folder.c_str(), kOther, gid_t(-1)) != 0)
+        ADD_FAILURE() << "the link stays root's";
+}
+
+TEST(Files, TheFolderCheckedIsTheFolderWrittenIn) {
+    // A scratch folder shared as /tmp is, where the kernel's own protection
+    // of links may be off
+    cli_test::ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    fs::create_directory(dir.file("out"));
+    fs::create_directory(dir.file("elsewhere"));
+
+    // A link planted in place of a folder of the path once it is checked
+    // and opened, another user's where the test runs as root, which is
+    // refused when checked
+    g_planting = {dir.file("out"), dir.file("moved"), dir.file("elsewhere"), geteuid() == 0};
+    setTempFileHook(plantLink);
+    writeImage(dir.file("out/f.png"), tiny());
+    setTempFileHook(nullptr);
+    EXPECT_EQ(readPng(dir.file("moved/f.png")).width, 3);
+    if (g_planting.others) {
+        EXPECT_THROW(checkWritable(dir.file("out/f.png")), std::runtime_error);
+    }
+    fs::remove(dir.file("out"));
+
+    // The folder moved and a link planted after the file is made: it is
+    // renamed in the folder it was made in
+    fs::rename(dir.file("moved"), dir.file("out"));
+    {
+        TempFile temp(dir.file("out/g.png"));
+        fs::rename(dir.file("out"), dir.file("moved"));
+        fs::create_symlink("elsewhere", dir.file("out"));
+        temp.commit();
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir.file("moved/g.png")));
+
+    // The target itself made a link after the file is made: the link is
+    // replaced, never followed
+    std::ofstream(dir.file("secret.png")) << "secret";
+    {
+        TempFile temp(dir.file("moved/h.png"));
+        fs::create_symlink("../secret.png", dir.file("moved/h.png"));
+        temp.commit();
+    }
+    EXPECT_FALSE(fs::is_symlink(dir.file("moved/h.png")));
+    EXPECT_EQ(contents(dir.file("secret.png")), "secret");
+    EXPECT_EQ(tree(dir.path()),
+              (std::vector<std::string>{"elsewhere", "moved", "moved/f.png", "moved/g.png",
+                                        "moved/h.png", "out", "secret.png"}));
+}
+
 TEST(Files, WriteFailuresGiveTheSystemsReason) {
     // A process that may write files of 1000 bytes at most: larger writes
     // fail with EFBIG ("File too large") instead of a signal
@@ -355,41 +612,123 @@ TEST(Files, EverySignalThatEndsTheProgramRemovesTheFileBeingWrittenAndEndsAsItDo
     }
 }
 
-TEST(Files, AnInterruptedRenderLeavesOnlyWholeFrames) {
-    // The command itself, interrupted while a frame's temporary file exists,
-    // or stopped by a file-size limit (as `ulimit -f 8` sets) as it writes
-    const struct {
-        int signal;
-        bool sizeLimit;  // else sent once a temporary file appears
-    } cases[] = {{SIGINT, false}, {SIGUSR1, false}, {SIGALRM, false}, {SIGXFSZ, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
+// Signals sent to two threads of a child process that wait with every
+// signal let through, one to each (none for 0), while the thread that
+// writes goes on: at a step of making a file (of a target whose path ends
+// in `target`, where given) or at once.
+struct Sending {
+    std::optional<TempFileStep> step;
+    int signals[2];
+    const char* target;
+} g_sending;
+pthread_t g_waiters[2];
+
+void startWaiters() {
+    for (pthread_t& thread : g_waiters)
+        pthread_create(
+            &thread, nullptr,
+            [](void*) -> void* {
+                sigset_t none;
+                sigemptyset(&none);
+                pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                for (;;)
+                    pause();
+            },
+            nullptr);
+}
+
+void sendSignals() {
+    for (int i = 0; i < 2; ++i)
+        if (g_sending.signals[i])
+            pthread_kill(g_waiters[i], g_sending.signals[i]);
+    // Time for them to arrive while this thread holds on
+    poll(nullptr, 0, 50);
+}
+
+void sendAtStep(TempFileStep step, const std::string& target) {
+    const std::string end = g_sending.target ? g_sending.target : "";
+    if (step == g_sending.step && target.size() >= end.size() &&
+        target.compare(target.size() - end.size(), end.size(), end) == 0)
+        sendSignals();
+}
+
+TEST(Files, SignalsOnAnyThreadAndHoweverManyRemoveTheFileBeingWritten) {
+    // The program ends as the first signal handled would; a second one
+    // meanwhile waits, whichever thread it lands on
+    const Sending cases[] = {
+        {TempFileStep::FileMade, {SIGTERM, SIGTERM}, nullptr},
+        {TempFileStep::FileMade, {SIGINT, SIGHUP}, nullptr},
+        {TempFileStep::FileMade, {SIGALRM, 0}, nullptr},
+        {TempFileStep::FolderOpened, {SIGTERM, SIGTERM}, nullptr},
+        {std::nullopt, {SIGTERM, SIGTERM}, nullptr},
+        {std::nullopt, {SIGUSR1, SIGRTMIN + 1}, nullptr},
+    };
+    for (const Sending& c : cases) {
+        SCOPED_TRACE(std::string(c.step ? "at a step " : "once made ") + strsignal(c.signals[0]) +
+                     ", " + (c.signals[1] ? strsignal(c.signals[1]) : "none"));
         cli_test::ScratchDir dir;
         const pid_t child = fork();
         if (child == 0) {
             noCoreFiles();
-            const rlimit limit{8192, 8192};
-            if (c.sizeLimit)
+            g_sending = c;
+            startWaiters();
+            setTempFileHook(sendAtStep);
+            const TempFile temp(dir.file("frame.png"));
+            if (!c.step)
+                sendSignals();
+            sleep(20);
+            _exit(3);
+        }
+        const int end = ending(child);
+        EXPECT_TRUE(end == c.signals[0] || end == c.signals[1]) << end;
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
+TEST(Files, AnInterruptedRenderLeavesOnlyWholeFrames) {
+    // The command itself, stopped as frame 1's temporary file is made by one
+    // signal or two on other threads, or by a file-size limit (as `ulimit -f
+    // 8` sets) as it writes
+    const struct {
+        int signals[2];
+        bool sizeLimit;
+    } cases[] = {{{SIGINT, 0}, false},        {{SIGUSR1, 0}, false},      {{SIGALRM, 0}, false},
+                 {{SIGTERM, SIGTERM}, false}, {{SIGINT, SIGTERM}, false}, {{SIGXFSZ, 0}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signals[0]));
+        cli_test::ScratchDir dir;
+        const std::vector<std::string> args = {
+            "--plugin", GLUVANE_PLUGIN_PATH, "-q",   "--size", "1200x800",         "--depth",
+            "16",       "--frames",          "0-99", "-o",     dir.file("f##.png")};
+        const pid_t child = fork();
+        if (child == 0) {
+            noCoreFiles();
+            if (c.sizeLimit) {
+                const rlimit limit{8192, 8192};
                 setrlimit(RLIMIT_FSIZE, &limit);
-            execl(GLUVANE_RENDER_PATH, GLUVANE_RENDER_PATH, "--plugin", GLUVANE_PLUGIN_PATH, "-q",
-                  "--size", "1200x800", "--depth", "16", "--frames", "0-99", "-o",
-                  dir.file("f##.png").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+                std::vector<char*> argv = {const_cast<char*>(GLUVANE_RENDER_PATH)};
+                for (const std::string& arg : args)
+                    argv.push_back(const_cast<char*>(arg.c_str()));
+                argv.push_back(nullptr);
+                execv(GLUVANE_RENDER_PATH, argv.data());
+                _exit(127);
+            }
+            g_sending = {TempFileStep::FileMade, {c.signals[0], c.signals[1]}, "/f01.png"};
+            startWaiters();
+            setTempFileHook(sendAtStep);
+            std::ostringstream out, err;
+            _exit(3 + runCommand(args, out, err, false));
         }
-        bool seen = c.sizeLimit;
-        for (int i = 0; i < 600000 && !seen; ++i) {
-            for (const std::string& name : dir.files())
-                seen = seen || name.find(".tmp-") != std::string::npos;
-            if (!seen)
-                usleep(100);
-        }
-        EXPECT_TRUE(seen) << "no temporary file appeared";
-        if (!c.sizeLimit)
-            kill(child, c.signal);
-        EXPECT_EQ(ending(child), c.signal);
-        for (const std::string& name : dir.files()) {
+        const int end = ending(child);
+        EXPECT_TRUE(end == c.signals[0] || end == c.signals[1]) << end;
+        const std::vector<std::string> files = dir.files();
+        for (const std::string& name : files) {
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
             EXPECT_EQ(readPng(dir.file(name)).width, 1200) << name;
+        }
+        if (!c.sizeLimit) {
+            ASSERT_FALSE(files.empty());
+            EXPECT_EQ(files.front(), "f00.png");
         }
     }
 }

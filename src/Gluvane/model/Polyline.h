@@ -62,7 +62,7 @@ struct KeptPoints {
 // apart, and a pixel's place on the tape comes out within about one 8-bit
 // step of an edge's ramp. Beyond it a pixel's offset from a far end of its
 // segment and its arc position round to that spacing (a whole pixel from
-// 2^53 on): the tape's edges, tears and patterns come out in steps.
+// 2^52 on): the tape's edges, tears and patterns come out in steps.
 constexpr double kResolvedMagnitude = 17592186044416.0;
 
 // Whether doubles place the tape of a path of that magnitude on the pixels
