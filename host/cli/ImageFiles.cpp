@@ -494,9 +494,8 @@ PngImage readPngImage(const std::string& path) {
     image.bitDepth = png_get_bit_depth(reader.png, reader.info);
     image.samples.resize(static_cast<std::size_t>(w) * h * 4);
     for (std::size_t i = 0; i < image.samples.size(); ++i)
-        image.samples[i] = image.bitDepth == 16
-                               ? static_cast<std::uint16_t>(pixels[2 * i] << 8 | pixels[2 * i + 1])
-                               : pixels[i];
+        image.samples[i] = static_cast<std::uint16_t>(
+            image.bitDepth == 16 ? pixels[2 * i] << 8 | pixels[2 * i + 1] : pixels[i]);
     return image;
 }
 
