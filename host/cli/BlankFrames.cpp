@@ -231,18 +231,22 @@ void scanArea(const gluvane::PixelPass& pass, A_long width, A_long height,
               const std::vector<Stretch>& kept, unsigned threads, AreaScan& scan) {
     const BandContext& ctx = *pass.ctx;
     const gluvane::LayerEdges straight = straightEnds(ctx.carrierEdges);
-    // How far the band draws from its centre line, and beyond its outline:
-    // the shadows and the fibres, which the reach holds beside the half
-    // width and its two pixels of slack
+    // How far the band draws from its centre line (its outlines and
+    // shadows, and past an open end its fibres too), and beyond its
+    // outline: the shadows and the fibres, which the reach holds beside the
+    // half width and its two pixels of slack
+    const double outline = gluvane::OutlineReach(ctx);
     const double drawn = gluvane::DrawnReach(ctx);
     const double beyond = drawn - ctx.halfWidth - 2.0;
     const bool shadow = ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0;
     // A sample the band can draw from: within its reach across, and within
     // what draws beyond its outline past an open end and, where the tape
-    // has ends, past the visible range
+    // has ends, outside the visible range
     const auto near = [&](const gluvane::Sample& s) {
         const double arc = s.u * ctx.length;
-        return s.valid && std::fabs(s.d) < drawn && s.overshoot < beyond &&
+        const double across = std::fabs(s.d);
+        return s.valid && (across < outline || (s.overshoot > 0.0 && across < drawn)) &&
+               s.overshoot < beyond &&
                (!ctx.hasEnds || (arc > ctx.visibleFrom - beyond && arc < ctx.visibleTo + beyond));
     };
     const double none = -std::numeric_limits<double>::infinity();
@@ -279,7 +283,7 @@ void scanArea(const gluvane::PixelPass& pass, A_long width, A_long height,
                     (shadow && near(gluvane::SampleDistanceField(ctx, p - ctx.shadowOffset)));
                 const double arc = s.u * ctx.length;
                 if (s.valid && ctx.hasEnds && !(s.overshoot > 0.0) &&
-                    std::fabs(s.d) < drawn - 1.0 && arc > ctx.visibleFrom + 1.0 &&
+                    std::fabs(s.d) < outline - 1.0 && arc > ctx.visibleFrom + 1.0 &&
                     arc < ctx.visibleTo - 1.0) {
                     straightCarrier =
                         gluvane::BandMargin(&ctx, straight, arc, s.d, s.overshoot).margin;

@@ -41,17 +41,21 @@ double SideReach(const BandContext& ctx, const LayerEdges& edges) {
 
 }  // namespace
 
-double DrawnReach(const BandContext& ctx) {
+double OutlineReach(const BandContext& ctx) {
     double carrier = SideReach(ctx, ctx.carrierEdges);
     if (ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0)
         carrier += ctx.shadowWidth;
     double adhesive = SideReach(ctx, ctx.adhesiveEdges);
     if (ctx.contentShadowAmount > 0.0 && ctx.contentShadowWidth > 0.0)
         adhesive += ctx.contentShadowWidth;
+    return std::max(carrier, adhesive) + 2.0;
+}
+
+double DrawnReach(const BandContext& ctx) {
     double fibers = 0.0;
     if (ctx.fibersOn && ctx.fiberOpacity > 0.0)
         fibers = ctx.halfWidth + std::max(ctx.fiberParams.length, 0.0);
-    return std::max({carrier, adhesive, fibers}) + 2.0;
+    return std::max(OutlineReach(ctx), fibers + 2.0);
 }
 
 namespace {

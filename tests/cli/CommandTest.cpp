@@ -661,18 +661,19 @@ TEST(Command, NamesTheFirstStageOfTheRenderThatLeavesNothing) {
         expectPathLines(args, {"gluvane-render: warning: frame 0 is blank: " + c.cause});
     }
 
-    // A path sliding out into that shape over 100 frames: while its tape
-    // is near, the cause is not told; once its tape is out, it is
+    // A path sliding out into that shape over 100 frames: while the reach
+    // of its tape meets the frame, the cause is not told; once it is out,
+    // it is
     expectPathLines(
         {"--size", "160x90", "--frames", "0-99", "--path", "M 25 25 L 135 25 L 135 65@0", "--path",
          "M -75 -75 L 235 -75 L 235 165@99", "--set", "width=20", "-q"},
         {"gluvane-render: warning: frame 36 is blank: the effect drew no tape, for a cause this "
          "command cannot tell",
-         "gluvane-render: warning: frame 50 is blank: the tape lies outside the 160x90 frame, "
+         "gluvane-render: warning: frame 40 is blank: the tape lies outside the 160x90 frame, "
          "which only the path's bounds meet",
-         "gluvane-render: warning: 13 more frames up to frame 49 are blank: the effect drew no "
+         "gluvane-render: warning: 3 more frames up to frame 39 are blank: the effect drew no "
          "tape, for a cause this command cannot tell",
-         "gluvane-render: warning: 49 more frames up to frame 99 are blank: the tape lies outside "
+         "gluvane-render: warning: 59 more frames up to frame 99 are blank: the tape lies outside "
          "the 160x90 frame, which only the path's bounds meet"});
 }
 
