@@ -255,9 +255,11 @@ void scanArea(const gluvane::PixelPass& pass, A_long width, A_long height,
             if (!pass.reach.MayReach(x, y))
                 continue;
             const Vec2 p = pixelCentre(ctx, x, y);
-            // The carrier with straight ends only covers a pixel fully where it
-            // reaches one pixel into both its sides and its visible range, and
-            // only then is the tape's own margin asked
+            // A piece whose carrier, with straight ends, would fully cover the
+            // pixel, and of which the tape as torn covers nothing there. The
+            // carrier with straight ends only covers a pixel fully where it
+            // reaches one pixel into both its sides and its visible range,
+            // and only then is the tape's own margin asked
             double real = none, straightCarrier = none;
             bool nearHere = false;
             if (!ctx.strips.empty()) {
@@ -269,12 +271,15 @@ void scanArea(const gluvane::PixelPass& pass, A_long width, A_long height,
                     nearHere =
                         nearHere || (kept[i].from < sample.along && sample.along < kept[i].to);
                     const double m = gluvane::StripMargin(&ctx, straight, strip, sample);
-                    if (!(m >= 1.0))
+                    if (!(m >= 1.0) || straightCarrier >= 1.0)
                         continue;
-                    straightCarrier = std::max(straightCarrier, m);
-                    real =
-                        std::max({real, gluvane::StripMargin(&ctx, ctx.carrierEdges, strip, sample),
-                                  gluvane::StripMargin(&ctx, ctx.adhesiveEdges, strip, sample)});
+                    const double tape =
+                        std::max(gluvane::StripMargin(&ctx, ctx.carrierEdges, strip, sample),
+                                 gluvane::StripMargin(&ctx, ctx.adhesiveEdges, strip, sample));
+                    if (!(tape > 0.0)) {
+                        straightCarrier = m;
+                        real = tape;
+                    }
                 }
             } else {
                 const gluvane::Sample s = gluvane::SampleDistanceField(ctx, p);

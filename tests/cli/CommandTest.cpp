@@ -647,6 +647,16 @@ TEST(Command, NamesTheFirstStageOfTheRenderThatLeavesNothing) {
           "--set", "split=2", "--set", "peel_start=40", "--set", "peel_end=45"},
          "no piece reaches into the visible range, from Peel Start 40 % to Peel End 45 %: Piece "
          "Spacing leaves a gap there"},
+        // A piece whose carrier with straight ends would cover the frame,
+        // cut away by its torn ends; in a region, what lies beyond it is not
+        // claimed
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "split=2"},
+         "the path's pieces are too short for their torn ends: they cut their whole tape away"},
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "peel_start=10", "--set",
+          "peel_end=90", "--region", "0,0,5,36"},
+         "the visible part of the path, from Peel Start 10 % to Peel End 90 %, is 5.6 output "
+         "pixels long, too short for its torn ends: they cut away all of its tape in the region "
+         "0,0,5,36"},
         // Lengths beyond a double, and within it but not their squares
         {{"--size", "640x360", "--path", "M -1e308 180 L 1e308 180"},
          "the path is too long to measure: its length in output pixels is beyond the range of a "
