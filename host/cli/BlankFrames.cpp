@@ -399,6 +399,7 @@ void findStage(const gluvane::PixelPass& pass, const World& filled, unsigned thr
         seen.stage = Stage::NoPath;
         return;
     }
+    seen.length = ctx.length;
     seen.visible = ctx.visibleTo - ctx.visibleFrom;
     seen.whole = !(ctx.visibleFrom > 0.0001) && !(ctx.visibleTo < ctx.length - 0.0001);
     seen.pieces = !ctx.strips.empty();
