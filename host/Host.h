@@ -26,6 +26,7 @@
 #include "host/World.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,12 @@ public:
     Project& project() { return project_; }
     // Threads of the iterate suites (0: as many as the machine has).
     void setIterateThreads(unsigned n) { iterateThreads_ = n; }
+    // Called at the end of each iterate call that filled its world without
+    // an error, on the plug-in's thread, with the refcon the plug-in handed
+    // to the pixel callbacks and the world they filled; while it runs, what
+    // the refcon leads to is as the callbacks saw it. None: no call.
+    using IterateWatcher = std::function<void(const void* refcon, const World& filled)>;
+    void setIterateWatcher(IterateWatcher watcher) { iterateWatcher_ = std::move(watcher); }
 
     // Registration: calls PluginDataEntryFunction2 and returns its result.
     PF_Err readRegistration();
@@ -274,6 +281,7 @@ private:
     InDataSettings settings_;
     Project project_;
     unsigned iterateThreads_ = 4;
+    IterateWatcher iterateWatcher_;
 
     Registration registration_;
 

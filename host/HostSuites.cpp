@@ -319,17 +319,21 @@ PF_Err Callbacks::iterate(PF_InData* inData, A_long /*progressBase*/, A_long /*p
     if (isEmptyRect(r))
         return PF_Err_NONE;
 
-    return iterateRows(r.bottom - r.top, host->iterateThreads_, [&](A_long row) -> PF_Err {
-        const A_long y = r.top + row;
-        Pixel* out = pixelRow<Pixel>(dst, y);
-        Pixel* in = src ? pixelRow<Pixel>(src, y) : nullptr;
-        for (A_long x = r.left; x < r.right; ++x) {
-            const PF_Err err = pixFn(refcon, x, y, in ? in + x : nullptr, out + x);
-            if (err != PF_Err_NONE)
-                return err;
-        }
-        return PF_Err_NONE;
-    });
+    const PF_Err err =
+        iterateRows(r.bottom - r.top, host->iterateThreads_, [&](A_long row) -> PF_Err {
+            const A_long y = r.top + row;
+            Pixel* out = pixelRow<Pixel>(dst, y);
+            Pixel* in = src ? pixelRow<Pixel>(src, y) : nullptr;
+            for (A_long x = r.left; x < r.right; ++x) {
+                const PF_Err e = pixFn(refcon, x, y, in ? in + x : nullptr, out + x);
+                if (e != PF_Err_NONE)
+                    return e;
+            }
+            return PF_Err_NONE;
+        });
+    if (err == PF_Err_NONE && host->iterateWatcher_)
+        host->iterateWatcher_(refcon, *dstWorld);
+    return err;
 }
 
 }  // namespace host

@@ -680,8 +680,7 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int total = job.lastFrame - job.firstFrame + 1;
     const bool progress = terminal && !options.quiet;
     RenderedFrame rendered;
-    BlankFrames blank(job, plugin);
-    std::set<std::string> coarseTold;
+    BlankFrames blank(job, host);
     for (int frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
         state.step = "rendering frame " + std::to_string(frame);
         if (const Failure f = RenderFrame(host, job, frame, rendered))
@@ -695,11 +694,11 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!told.empty())
                 warn(told);
         }
-        // Else a path that doubles cannot place on the pixels, once for each
-        // text
-        const std::string coarse = explained ? "" : coarsePathWarning(pathAsRead(host, job, frame));
-        if (!coarse.empty() && coarseTold.insert(coarse).second)
-            warn("frame " + std::to_string(frame) + ": " + coarse);
+        // Else a path that doubles cannot place on the pixels, named at its
+        // first frame and counted after
+        const std::string far = blank.farPath(frame, explained);
+        if (!far.empty())
+            warn(far);
         // The file and the digest come from the output world itself
         if (!plan.output.empty()) {
             const std::string file = frameFileName(plan.output, frame);

@@ -4,9 +4,7 @@
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace host::cli {
@@ -155,24 +153,6 @@ gluvane::PathVertexReader vertexReader(const PathAsRead& path) {
 gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out) {
     return gluvane::flattenPath(segmentCount(path.outline), path.placement, vertexReader(path),
                                 out);
-}
-
-std::string coarsePathWarning(const PathAsRead& path) {
-    std::vector<gluvane::Vec2> flat;
-    if (flattenAsRead(path, flat) != gluvane::PathFlattening::Usable)
-        return "";
-    const gluvane::KeptPoints kept = gluvane::keptPoints(flat);
-    if (kept.count < 2 || !std::isfinite(kept.length) || gluvane::resolvesPixels(kept.magnitude))
-        return "";
-    const double m = kept.magnitude;
-    char text[200];
-    std::snprintf(
-        text, sizeof(text),
-        "the path reaches %.6g px (%s); doubles there lie %.3g px apart, so the tape's "
-        "edges and pattern are placed no finer than that",
-        m, m == kept.length ? "its length" : "its farthest point from the layer's top-left corner",
-        std::nextafter(m, HUGE_VAL) - m);
-    return text;
 }
 
 std::string pluginErrorText(PF_Err err) {

@@ -105,12 +105,6 @@ struct PathAsRead {
 // pixels as the effect flattens it.
 gluvane::PathFlattening flattenAsRead(const PathAsRead& path, std::vector<gluvane::Vec2>& out);
 
-// For a path too far out or too long for doubles to place the tape on the
-// pixels (gluvane::resolvesPixels of the effect's flattening): a warning
-// that names the magnitude, its source and the spacing of doubles there.
-// Empty for any other path.
-[[nodiscard]] std::string coarsePathWarning(const PathAsRead& path);
-
 // Plug-in error codes by name and number ("PF_Err_OUT_OF_MEMORY (4)").
 [[nodiscard]] std::string pluginErrorText(PF_Err err);
 

@@ -74,21 +74,6 @@ inline double Min3(double a, double b, double c) {
     return m < c ? m : c;
 }
 
-inline bool InBox(const Strip& strip, Vec2 p) {
-    return strip.bboxMin.x <= p.x && p.x <= strip.bboxMax.x && strip.bboxMin.y <= p.y &&
-           p.y <= strip.bboxMax.y;
-}
-
-inline StripSample SampleStrip(const Strip& strip, Vec2 p) {
-    StripSample sample;
-    Vec2 q = p - strip.origin;
-    sample.valid = true;
-    sample.along = dot(q, strip.dir);
-    sample.across = cross(strip.dir, q);
-    sample.dir = strip.dir;
-    return sample;
-}
-
 // Content shadow just outside the adhesive outline, from its margin.
 inline double ContentShadow(const BandContext& ctx, double am) {
     if (ctx.contentShadowAmount > 0.0 && ctx.contentShadowWidth > 0.0 &&
@@ -125,7 +110,7 @@ void StripCoverage(const BandContext& ctx, Vec2 p, Coverage& cov) {
     const auto count = static_cast<int32_t>(ctx.strips.size());
     for (int32_t i = count - 1; i >= 0; --i) {
         const Strip& strip = ctx.strips[static_cast<std::size_t>(i)];
-        if (!InBox(strip, p))
+        if (!InStripBox(strip, p))
             continue;
         const StripSample sample = SampleStrip(strip, p);
         const double cm = StripMargin(&ctx, ctx.carrierEdges, strip, sample, &cov.endSign,
@@ -145,7 +130,7 @@ void StripCoverage(const BandContext& ctx, Vec2 p, Coverage& cov) {
             // Lower strips show through what this one leaves uncovered
             for (int32_t j = i - 1; j >= 0 && cov.carrier < 0.999; --j) {
                 const Strip& lower = ctx.strips[static_cast<std::size_t>(j)];
-                if (!InBox(lower, p))
+                if (!InStripBox(lower, p))
                     continue;
                 const double m = StripMargin(&ctx, ctx.carrierEdges, lower, SampleStrip(lower, p));
                 if (m > 0.0)

@@ -64,6 +64,23 @@ struct BandMarginResult {
     return margin < 1.0 ? margin : 1.0;
 }
 
+// Whether point p lies in the strip's box: only then can the strip cover it.
+[[nodiscard]] inline bool InStripBox(const Strip& strip, Vec2 p) {
+    return strip.bboxMin.x <= p.x && p.x <= strip.bboxMax.x && strip.bboxMin.y <= p.y &&
+           p.y <= strip.bboxMax.y;
+}
+
+// Point p in the strip's frame.
+[[nodiscard]] inline StripSample SampleStrip(const Strip& strip, Vec2 p) {
+    StripSample sample;
+    const Vec2 q = p - strip.origin;
+    sample.valid = true;
+    sample.along = dot(q, strip.dir);
+    sample.across = cross(strip.dir, q);
+    sample.dir = strip.dir;
+    return sample;
+}
+
 // Margin of the pixel (given in one strip's frame by `sample`) against the
 // outline that `edges` gives `strip`, peel lines included. The nearest-edge
 // signs are written when both sign pointers are given, atEnd when it is.

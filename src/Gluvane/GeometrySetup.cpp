@@ -39,22 +39,26 @@ double SideReach(const BandContext& ctx, const LayerEdges& edges) {
            EdgeOffsetBound(edges.side, std::max(ctx.length, 0.0));
 }
 
-// Everything the band draws: both outlines, the drop shadow past the
-// carrier, the content shadow past the adhesive, and the fibres, which grow
-// out of the tears within the half width; a pixel of slack for the
-// antialiased edges.
-double DrawnReach(const BandContext& ctx) {
+}  // namespace
+
+double OutlineReach(const BandContext& ctx) {
     double carrier = SideReach(ctx, ctx.carrierEdges);
     if (ctx.shadowAmount > 0.0 && ctx.shadowWidth > 0.0)
         carrier += ctx.shadowWidth;
     double adhesive = SideReach(ctx, ctx.adhesiveEdges);
     if (ctx.contentShadowAmount > 0.0 && ctx.contentShadowWidth > 0.0)
         adhesive += ctx.contentShadowWidth;
+    return std::max(carrier, adhesive) + 2.0;
+}
+
+double DrawnReach(const BandContext& ctx) {
     double fibers = 0.0;
     if (ctx.fibersOn && ctx.fiberOpacity > 0.0)
         fibers = ctx.halfWidth + std::max(ctx.fiberParams.length, 0.0);
-    return std::max({carrier, adhesive, fibers}) + 2.0;
+    return std::max(OutlineReach(ctx), fibers + 2.0);
 }
+
+namespace {
 
 // Strip boxes grown to what the strip's sides can reach (the model grows
 // them by the half width and two pixels).

@@ -22,9 +22,20 @@ namespace gluvane {
 // render both take their time from here.
 [[nodiscard]] PF_Err CheckOutHeldTime(const PF_InData& in, PF_Err err, A_long& t);
 
+// The layout of PixelPass and of the records it leads to, as a number that
+// changes with their sizes.
+constexpr uint64_t kPixelPassLayout =
+    0x476c7576616e6500ull ^ (uint64_t{sizeof(BandContext)} << 40) ^
+    (uint64_t{sizeof(SegmentGrid)} << 24) ^ (uint64_t{sizeof(Polyline)} << 16) ^
+    (uint64_t{sizeof(Strip)} << 8) ^ uint64_t { sizeof(ReachMask) };
+
 // What the pixel callbacks receive as refcon: the finished context and the
-// per-render table of the tiles that the tape can reach.
+// per-render table of the tiles that the tape can reach. `layout` comes
+// first, so that a host that reads the pass of a render (the stand-in
+// host's command line does, to tell why a frame came out blank) can check
+// that it was built from the same code before reading on.
 struct PixelPass {
+    uint64_t layout = kPixelPassLayout;
     const BandContext* ctx = nullptr;
     ReachMask reach;
 };

@@ -479,14 +479,14 @@ TEST(Command, ASetMaterialIsPickedAsMaterialPicksIt) {
 const std::string kWideArcs = " A 1e12 1e12 0 1 1 61 18 A 1e12 1e12 0 1 1 60 18";
 
 // Expects the lines the command prints on standard error for `args`, with
-// the summary's time cut off; a 64x36 layer unless --svg gives one, and
-// --digest without -o.
+// the summary's time cut off; a 64x36 layer unless --svg or --size gives
+// one, and --digest without -o.
 void expectPathLines(const std::vector<std::string>& given,
                      const std::vector<std::string>& expected) {
     std::vector<std::string> args = given;
     if (std::find(args.begin(), args.end(), "-o") == args.end())
         args.push_back("--digest");
-    if (given[0] != "--svg")
+    if (given[0] != "--svg" && std::find(args.begin(), args.end(), "--size") == args.end())
         args.insert(args.begin(), {"--size", "64x36"});
     const RunResult r = run(args);
     std::string text;
@@ -563,11 +563,12 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M -1e308 0 C 1e308 0 1e308 10 -1e308 10", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path reaches beyond the range of a "
           "double in output pixels"}},
-        // Points as the effect's polyline measures them: too far apart for a
-        // double's length, or too close for any
+        // Points as the effect's polyline measures them: a step too long for
+        // its square, or too close for any length
         {{"--path", "M -1e154 0 L 1e154 20", "-q"},
-         {"gluvane-render: warning: frame 0 is blank: the path is too long to measure: its length "
-          "in output pixels is beyond the range of a double"}},
+         {"gluvane-render: warning: frame 0 is blank: the path is too long for the effect to "
+          "measure: it takes a step of 2e+154 output pixels, whose square, by which the effect "
+          "measures it, is beyond the range of a double"}},
         {{"--path", "M 10 10 L 10.0000000001 10", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path has no length to draw at this "
           "scale"}},
@@ -576,13 +577,23 @@ TEST(Command, SaysWhatBecameOfThePath) {
           "there lie 3.72e+137 px apart, so the tape's edges and pattern are placed no finer "
           "than that",
           summary}},
-        // Drawn, but too long for doubles to place the tape on the pixels,
-        // said once; a path whose length they resolve draws without a word
+        // Drawn, but too long for doubles to place the tape on the pixels:
+        // named at the first frame and counted after, whatever the magnitude
+        // of each; a path whose length they resolve draws without a word
         {{"--path", "M -1e18 18 L 1e18 18@0", "--path", "M -1e18 18 L 1e18 18@2", "--frames", "0-2",
           "-o", dir.file("far#.png"), "-q"},
          {"gluvane-render: warning: frame 0: the path reaches 2e+18 px (its length); doubles "
           "there lie 256 px apart, so the tape's edges and pattern are placed no finer than "
-          "that"}},
+          "that",
+          "gluvane-render: warning: 2 more frames up to frame 2: the path reaches 2^44 px or more, "
+          "where doubles place the tape's edges and pattern no finer than 1/256 px"}},
+        {{"--path", "M -1e18 18 L 1e18 18@0", "--path", "M -4e18 18 L 4e18 18@3", "--frames", "0-3",
+          "-q"},
+         {"gluvane-render: warning: frame 0: the path reaches 2e+18 px (its length); doubles "
+          "there lie 256 px apart, so the tape's edges and pattern are placed no finer than "
+          "that",
+          "gluvane-render: warning: 3 more frames up to frame 3: the path reaches 2^44 px or more, "
+          "where doubles place the tape's edges and pattern no finer than 1/256 px"}},
         {{"--path", "M -8e12 18 L 8e12 18", "-q"}, {}},
         // The path as the plug-in read it: held frames read it at the hold's start
         {{"--path", "M 5000 5000 L 6000 6000@0", "--path", "M 10 10 L 50 30@2", "--set",
@@ -594,9 +605,6 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M 4 21 L 4 14", "--set", "width=4", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the path is 7 output pixels long, too short "
           "for its torn ends: they cut its whole tape away"}},
-        {{"--svg", dir.file("dot.svg"), "-q"},
-         {"gluvane-render: warning: frame 0 is blank: the path is 0.01 output pixels long, too "
-          "short for its torn ends: they cut its whole tape away"}},
         {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "peel_start=10", "--set",
           "peel_end=90", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the visible part of the path, from Peel "
@@ -631,8 +639,13 @@ TEST(Command, SaysWhatBecameOfThePath) {
         {{"--path", "M 0 0 L 64 36", "--set", "width=2", "--region", "50,0,14,8", "-q"},
          {"gluvane-render: warning: frame 0 is blank: the tape lies outside the region 50,0,14,8, "
           "which only the path's bounds meet"}},
-        // A cause not known: a closed outline around the frame
+        // A closed outline around the frame, its tape outside it
         {{"--path", "M -100 -100 L 200 -100 L 200 200 L -100 200 Z", "--set", "width=4", "-q"},
+         {"gluvane-render: warning: frame 0 is blank: the tape lies outside the 64x36 frame, "
+          "which only the path's bounds meet"}},
+        // A cause not known: a dot's tape, between its ends 0.01 px apart,
+        // covers no pixel's centre, torn or not
+        {{"--svg", dir.file("dot.svg"), "-q"},
          {"gluvane-render: warning: frame 0 is blank: the effect drew no tape, for a cause this "
           "command cannot tell"}},
         // Outside, but its tape reaches in: no word
@@ -664,6 +677,74 @@ TEST(Command, NamesAPathOfMorePointsThanTheEffectDraws) {
                     {"gluvane-render: warning: frame 0 is blank: the path flattens into more "
                      "than 2000000 points at this scale, and the effect draws at most 2000000"});
     expectPathLines({"--path", line + kWideArcs, "-q"}, {});
+}
+
+// A blank frame's cause is the first stage of the render, in the order the
+// effect builds them, that leaves nothing: the path, the visible range, the
+// pieces and their torn ends, then what remains as far as the tape reaches
+// against the frame. Scenes whose earlier causes were guessed wrong.
+TEST(Command, NamesTheFirstStageOfTheRenderThatLeavesNothing) {
+    const struct {
+        std::vector<std::string> args;
+        std::string cause;  // of frame 0
+    } cases[] = {
+        // An open path around the outside of the frame: its bounds meet the
+        // frame, its tape does not
+        {{"--size", "640x360", "--path", "M -300 -300 L 940 -300 L 940 660"},
+         "the tape lies outside the 640x360 frame, which only the path's bounds meet"},
+        // The visible part of a path, peeled from inside the frame, outside it
+        {{"--path", "M 10 18 L 1000 18", "--set", "peel_start=50"},
+         "the visible part of the tape, from Peel Start 50 % to Peel End 100 %, lies outside the "
+         "64x36 frame"},
+        // Wide tape, whose path lies outside but whose tape reaches in,
+        // peeled away
+        {{"--size", "640x360", "--path", "M -100 -300 L 740 -300", "--set", "width=1000", "--set",
+          "peel_start=50", "--set", "peel_end=50"},
+         "the tape is peeled away: Peel Start and Peel End are both 50 %, so no part of the path "
+         "is visible"},
+        // Pieces of 280 and 330 px, a visible range of 30 px between them
+        {{"--size", "640x360", "--path", "M 20 180 L 300 180 L 620 100", "--set", "width=60",
+          "--set", "split=2", "--set", "peel_start=40", "--set", "peel_end=45"},
+         "no piece reaches into the visible range, from Peel Start 40 % to Peel End 45 %: Piece "
+         "Spacing leaves a gap there"},
+        // A piece whose carrier with straight ends would cover the frame,
+        // cut away by its torn ends; in a region, what lies beyond it is not
+        // claimed
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "split=2"},
+         "the path's pieces are too short for their torn ends: they cut their whole tape away"},
+        {{"--path", "M 4 21 L 4 14", "--set", "width=4", "--set", "peel_start=10", "--set",
+          "peel_end=90", "--region", "0,0,5,36"},
+         "the visible part of the path, from Peel Start 10 % to Peel End 90 %, is 5.6 output "
+         "pixels long, too short for its torn ends: they cut away all of its tape in the region "
+         "0,0,5,36"},
+        // Lengths beyond a double, and within it but not their squares
+        {{"--size", "640x360", "--path", "M -1e308 180 L 1e308 180"},
+         "the path is too long to measure: its length in output pixels is beyond the range of a "
+         "double"},
+        {{"--size", "640x360", "--path", "M 0 180 L 1.7e308 180"},
+         "the path is too long for the effect to measure: it takes a step of 1.7e+308 output "
+         "pixels, whose square, by which the effect measures it, is beyond the range of a double"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");
+        expectPathLines(args, {"gluvane-render: warning: frame 0 is blank: " + c.cause});
+    }
+
+    // A path sliding out into that shape over 100 frames: while the reach
+    // of its tape meets the frame, the cause is not told; once it is out,
+    // it is
+    expectPathLines(
+        {"--size", "160x90", "--frames", "0-99", "--path", "M 25 25 L 135 25 L 135 65@0", "--path",
+         "M -75 -75 L 235 -75 L 235 165@99", "--set", "width=20", "-q"},
+        {"gluvane-render: warning: frame 36 is blank: the effect drew no tape, for a cause this "
+         "command cannot tell",
+         "gluvane-render: warning: frame 40 is blank: the tape lies outside the 160x90 frame, "
+         "which only the path's bounds meet",
+         "gluvane-render: warning: 3 more frames up to frame 39 are blank: the effect drew no "
+         "tape, for a cause this command cannot tell",
+         "gluvane-render: warning: 59 more frames up to frame 99 are blank: the tape lies outside "
+         "the 160x90 frame, which only the path's bounds meet"});
 }
 
 TEST(Command, APluginNameWithoutAFolderIsAFileInTheCurrentFolder) {

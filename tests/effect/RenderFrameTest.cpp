@@ -6,6 +6,7 @@
 
 #include "DepthCheck.h"
 #include "Gluvane/Params.h"
+#include "Gluvane/SmartRender.h"
 #include "HostFixture.h"
 #include "host/Frame.h"
 #include "host/FrameHost.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -206,6 +208,34 @@ TEST_F(RenderFrame, AVisibleRangeWithoutLengthDrawsATransparentFrame) {
             }
         EXPECT_EQ(drawn, 0) << "peel at " << peel << " %";
     }
+}
+
+// A watcher of the host's iterate calls sees, once a frame and while it
+// stands, the pass of the plug-in's pixel callbacks, laid out as this
+// build lays it, with the context of the frame and the world it filled.
+TEST_F(RenderFrame, AnIterateWatcherSeesThePassOfTheRenderAndTheWorldItFilled) {
+    int calls = 0;
+    double length = 0;
+    const host::World* filled = nullptr;
+    host.setIterateWatcher([&](const void* refcon, const host::World& world) {
+        ++calls;
+        std::uint64_t layout = 0;
+        std::memcpy(&layout, refcon, sizeof(layout));
+        ASSERT_EQ(layout, gluvane::kPixelPassLayout);
+        const auto& pass = *static_cast<const gluvane::PixelPass*>(refcon);
+        ASSERT_TRUE(pass.ctx && pass.ctx->valid);
+        length = pass.ctx->length;
+        filled = &world;
+    });
+    const host::FrameResult frame = render(request);
+    host.setIterateWatcher(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(filled, frame.output.get());
+    // The curve at half resolution: some 900 px
+    EXPECT_GT(length, 700);
+    EXPECT_LT(length, 1100);
+    render(request);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(RenderFrame, ArtworkLayerPixelsReachTheTape) {
