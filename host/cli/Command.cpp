@@ -20,7 +20,6 @@
 #include <numeric>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <utility>
 
 #ifndef GLUVANE_PLUGIN_FILE_NAME
