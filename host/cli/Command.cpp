@@ -617,14 +617,25 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << "\n";
         err << kProgram << ": warning: " << printable(message) << "\n";
     };
+    // What goes to standard output and cannot be written there is lost: an
+    // error (1), with the system's reason where it gave one (errno is
+    // cleared before the writing starts)
+    auto delivered = [&](std::ostream& stream, const std::string& what) {
+        if (stream << std::flush)
+            return 0;
+        const int error = errno;
+        return fail("cannot write " + what + " to standard output" +
+                        (error ? std::string(": ") + std::strerror(error) : ""),
+                    1);
+    };
     Options options;
     Plan plan;
     try {
         std::string help;
         options = parseOptions(args, &help);
         if (!help.empty()) {
-            out << help;
-            return 0;
+            errno = 0;
+            return delivered(out << help, "the help");
         }
         if (!options.listParams)
             plan = planJob(options, memory);
@@ -642,8 +653,9 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (const Failure f = StartPlugin(host))
         return fail(f.message, 1);
     if (options.listParams) {
+        errno = 0;
         listParams(host.params(), out);
-        return 0;
+        return delivered(out, "the parameter list");
     }
     try {
         addParamKeys(plan.job, host.params(), options.sets);
@@ -714,13 +726,9 @@ int runSteps(const std::vector<std::string>& args, std::ostream& out, std::ostre
                           static_cast<unsigned long long>(digest(rendered.view)));
             // A digest that cannot be written is lost: an error
             errno = 0;
-            if (!(out << line << std::flush)) {
-                const int error = errno;
-                return fail("cannot write the digest of frame " + std::to_string(frame) +
-                                " to standard output" +
-                                (error ? std::string(": ") + std::strerror(error) : ""),
-                            1);
-            }
+            if (const int code =
+                    delivered(out << line, "the digest of frame " + std::to_string(frame)))
+                return code;
         }
         if (progress) {
             progressLine(

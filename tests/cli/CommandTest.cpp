@@ -370,13 +370,23 @@ TEST(Command, QuietLeavesOnlyWarningsAndErrors) {
 }
 
 TEST(Command, ADigestThatCannotBeWrittenIsAnError) {
-    // A stream that fails: one line, without a reason the system did not give
-    std::ostringstream out, err;
-    out.setstate(std::ios::badbit);
-    EXPECT_EQ(runCommand({"--plugin", GLUVANE_PLUGIN_PATH, "--size", "64x36", "--digest", "-q"},
-                         out, err, false),
-              1);
-    EXPECT_EQ(err.str(), "gluvane-render: cannot write the digest of frame 0 to standard output\n");
+    // A stream that fails: one line, without a reason the system did not
+    // give; the help and the parameter list are lost alike
+    const struct {
+        std::vector<std::string> args;
+        const char* what;
+    } lost[] = {{{"--size", "64x36", "--digest", "-q"}, "the digest of frame 0"},
+                {{"--help"}, "the help"},
+                {{"--list-params"}, "the parameter list"}};
+    for (const auto& c : lost) {
+        std::vector<std::string> args = {"--plugin", GLUVANE_PLUGIN_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit);
+        EXPECT_EQ(runCommand(args, out, err, false), 1) << c.what;
+        EXPECT_EQ(err.str(),
+                  std::string("gluvane-render: cannot write ") + c.what + " to standard output\n");
+    }
 
     // The command with its standard output closed, and into a pipe that no
     // one reads with SIGPIPE ignored: each frame's file is written before
