@@ -413,7 +413,7 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
         if (c.D2 > lineD * lineD) {
             double trueD = std::sqrt(c.D2);
             const double c0 = g.corners().capBlendStart, c1 = g.corners().capBlendEnd;
-            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
+            if (trueD > c0 && !(L2 > 1e-12 && t >= 0.0 && t <= 1.0)) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }

@@ -154,7 +154,8 @@ inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_
 
     // True distance to the segment
     double L2 = dot(e, e);
-    double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
+    const bool measured = L2 > 1e-12;
+    double t = measured ? dot(rel, e) / L2 : 0.0;
     double tc = std::clamp(t, 0.0, 1.0);
     Vec2 off = p - (P0 + tc * e);
     Visit v;
@@ -167,13 +168,17 @@ inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_
     if (v.wedge) {
         double lineD = std::abs(cross(sg.dir, rel));
         if (v.D2 > lineD * lineD) {
-            // A foot within the segment (0 <= t <= 1) lies on the line: the
-            // true distance is the line distance, and the foot P0 + t*e
-            // misses it only by rounding, which far from the origin passes
-            // whole pixels. Only a foot beyond an end blends.
+            // A measured foot within the segment (0 <= t <= 1) lies on the
+            // line: the true distance is the line distance, and the foot
+            // P0 + t*e misses it only by rounding, which far from the
+            // origin passes whole pixels. A foot beyond an end blends, and
+            // so does every point of a segment too short to measure t on
+            // (t = 0 there says nothing about the foot): its line runs
+            // through a point, not along the path.
             double trueD = std::sqrt(v.D2);
             const double c0 = corners.capBlendStart, c1 = corners.capBlendEnd;
-            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
+            const bool footOnSegment = measured && t >= 0.0 && t <= 1.0;
+            if (trueD > c0 && !footOnSegment) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }
