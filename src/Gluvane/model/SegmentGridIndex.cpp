@@ -137,6 +137,57 @@ void groupCoincident(const Polyline& pl, const std::vector<uint8_t>& take,
             members[at[static_cast<size_t>(groupOf[i])]++] = static_cast<int32_t>(i);
 }
 
+// The cells of layout `l` that segment a-b passes within a thousandth of a
+// cell of (more than the rounding of the cell borders, which the query
+// allows for, and of the interpolation below), as strips of one column or
+// row each across its longer axis; the edge cells hold what lies beyond
+// the layout, as its boxes' cells do. Calls strip(box) for each.
+template <typename Strip>
+void crossedCells(const Layout& l, Vec2 a, Vec2 b, const Strip& strip) {
+    const double m =
+        1e-3 * l.cell + 1e-12 * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y));
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const CellBox box = l.boxOf(lo - Vec2{m, m}, hi + Vec2{m, m});
+    // Coordinates u along the longer axis, v across it
+    const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+    const double au = alongX ? a.x : a.y, av = alongX ? a.y : a.x;
+    const double du = alongX ? b.x - a.x : b.y - a.y, dv = alongX ? b.y - a.y : b.x - a.x;
+    const double ou = alongX ? l.origin.x : l.origin.y, ov = alongX ? l.origin.y : l.origin.x;
+    const int32_t nu = alongX ? l.nx : l.ny, nv = alongX ? l.ny : l.nx;
+    const int32_t u0 = alongX ? box.c0 : box.r0, u1 = alongX ? box.c1 : box.r1;
+    const int32_t v0 = alongX ? box.r0 : box.c0, v1 = alongX ? box.r1 : box.c1;
+    const double uLo = std::min(au, au + du), uHi = std::max(au, au + du);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (int32_t u = u0; u <= u1; ++u) {
+        // The part of the segment over this column (or row), grown by m
+        const double s0 = std::max(u == 0 ? -kInf : ou + u * l.cell - m, uLo);
+        const double s1 = std::min(u == nu - 1 ? kInf : ou + (u + 1) * l.cell + m, uHi);
+        double w0 = av, w1 = av + dv;
+        if (du != 0.0) {
+            w0 = av + std::clamp((s0 - au) / du, 0.0, 1.0) * dv;
+            w1 = av + std::clamp((s1 - au) / du, 0.0, 1.0) * dv;
+        }
+        const int32_t r0 = std::max(v0, clampedCell((std::min(w0, w1) - m - ov) / l.cell, nv - 1));
+        const int32_t r1 = std::min(v1, clampedCell((std::max(w0, w1) + m - ov) / l.cell, nv - 1));
+        if (r0 > r1)
+            continue;
+        strip(alongX ? CellBox{u, u, r0, r1} : CellBox{r0, r1, u, u});
+    }
+}
+
+// The number of those cells, counted up to `cap`.
+int64_t crossedCount(const Layout& l, Vec2 a, Vec2 b, int64_t cap) {
+    const CellBox box = l.boxOf(Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+                                Vec2{std::max(a.x, b.x), std::max(a.y, b.y)});
+    // Each column or row of the longer axis holds at least one
+    if (std::max(box.c1 - box.c0, box.r1 - box.r0) + 1 >= cap)
+        return cap;
+    int64_t n = 0;
+    crossedCells(l, a, b, [&](const CellBox& s) { n += s.count(); });
+    return n;
+}
+
 // Frees a vector's storage.
 template <typename T>
 void release(std::vector<T>& v) {
@@ -347,51 +398,57 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     // more than a few entries each, within the cell and entry limits
     const Vec2 extent = whi - wlo;
     auto cellsAt = [&](double c) { return axisCells(extent.x, c) * axisCells(extent.y, c); };
+    auto layoutAt = [&](double c) {
+        return Layout{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
+                      static_cast<int32_t>(axisCells(extent.y, c))};
+    };
+    // The head entries at side c, counted up to just past the entry limit
+    auto headEntries = [&](const Layout& l) {
+        int64_t total = 0;
+        for (size_t i = 0; i < nseg && total <= kMaxEntries; ++i)
+            if (listed(i))
+                total += crossedCount(l, pl.points[i].pos, pl.points[i + 1].pos,
+                                      kMaxEntries + 1 - total);
+        return total;
+    };
     // Whether the head entries, and the spike entries, each stay within the
     // entry limit
     auto entriesFit = [&](double c) {
-        const Layout l{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
-                       static_cast<int32_t>(axisCells(extent.y, c))};
-        int64_t plain = 0, spiked = 0;
-        for (size_t i = 0; i < nseg && plain <= kMaxEntries; ++i)
-            if (listed(i))
-                plain += l.boxOf(pl, i).count();
+        const Layout l = layoutAt(c);
+        int64_t spiked = 0;
         for (size_t i = 0; i < spikeBoxes.size() && spiked <= kMaxEntries; ++i)
             spiked += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
-        return plain <= kMaxEntries && spiked <= kMaxEntries;
+        return spiked <= kMaxEntries && headEntries(l) <= kMaxEntries;
     };
-    double cell = reach_;
-    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
-        cell *= 2.0;
-    {
-        // Mean list length of the occupied cells at this side
-        const int64_t n = cellsAt(cell);
-        std::vector<uint8_t> used(static_cast<size_t>(n), 0u);
-        const Layout l{wlo, cell, static_cast<int32_t>(axisCells(extent.x, cell)),
-                       static_cast<int32_t>(axisCells(extent.y, cell))};
+    // Mean list length of the occupied cells at side c
+    auto meanList = [&](double c) {
+        const Layout l = layoutAt(c);
+        std::vector<uint8_t> used(static_cast<size_t>(cellsAt(c)), 0u);
         int64_t total = 0, occupied = 0;
         for (size_t i = 0; i < nseg; ++i) {
             if (!listed(i))
                 continue;
-            const CellBox b = l.boxOf(pl, i);
-            total += b.count();
-            for (int32_t r = b.r0; r <= b.r1; ++r)
-                for (int32_t c = b.c0; c <= b.c1; ++c) {
-                    uint8_t& u = used[static_cast<size_t>(r) * static_cast<size_t>(l.nx) +
-                                      static_cast<size_t>(c)];
-                    occupied += u == 0u ? 1 : 0;
-                    u = 1u;
-                }
+            crossedCells(l, pl.points[i].pos, pl.points[i + 1].pos, [&](const CellBox& b) {
+                total += b.count();
+                for (int32_t r = b.r0; r <= b.r1; ++r)
+                    for (int32_t col = b.c0; col <= b.c1; ++col) {
+                        uint8_t& u = used[static_cast<size_t>(r) * static_cast<size_t>(l.nx) +
+                                          static_cast<size_t>(col)];
+                        occupied += u == 0u ? 1 : 0;
+                        u = 1u;
+                    }
+            });
         }
-        double mean =
-            occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
-        for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
-            const double half = cell * 0.5;
-            if (cellsAt(half) > kMaxCells || !entriesFit(half))
-                break;
-            cell = half;
-            mean *= 0.5;
-        }
+        return occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
+    };
+    double cell = reach_;
+    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
+        cell *= 2.0;
+    for (int h = 0; h < kMaxHalvings && meanList(cell) > kTargetList; ++h) {
+        const double half = cell * 0.5;
+        if (cellsAt(half) > kMaxCells || !entriesFit(half))
+            break;
+        cell = half;
     }
     origin_ = wlo;
     cell_ = cell;
@@ -411,8 +468,11 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     const size_t ncell = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
 
     // Lists of the listed heads, then lists of the spikes
-    fillCells(start_, entries_, nx, static_cast<size_t>(ny_), nseg,
-              [&](size_t i) { return listed(i) ? l.boxOf(pl, i) : kNoCells; });
+    fillCellStrips(start_, entries_, nx, static_cast<size_t>(ny_), nseg,
+                   [&](size_t i, const auto& strip) {
+                       if (listed(i))
+                           crossedCells(l, pl.points[i].pos, pl.points[i + 1].pos, strip);
+                   });
     // Each cell's content: the part of its listed segments' boxes within it
     content_.assign(ncell * 4, 0.0f);
     for (size_t ci = 0; ci < ncell; ++ci) {

@@ -103,36 +103,46 @@ struct Layout {
 };
 
 // Lists items 0 .. count - 1 in the cells of a grid of nx by ny cells: item
-// i, in ascending order, in every cell of cellsOf(i) (columns and rows of
-// the grid; kNoCells for none). Cell k = row * nx + col then lists
-// items[starts[k] .. starts[k + 1]).
-template <typename CellsOf>
-void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx, size_t ny,
-               size_t count, const CellsOf& cellsOf) {
+// i, in ascending order, in every cell of the boxes that stripsOf(i, strip)
+// hands to strip(box) (columns and rows of the grid; boxes of one item must
+// not overlap). Cell k = row * nx + col then lists items[starts[k] ..
+// starts[k + 1]).
+template <typename StripsOf>
+void fillCellStrips(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx,
+                    size_t ny, size_t count, const StripsOf& stripsOf) {
     // Count each cell's entries, then turn the counts into start offsets
     starts.assign(nx * ny + 1, 0u);
-    for (size_t i = 0; i < count; ++i) {
-        const CellBox b = cellsOf(i);
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
-    }
+    for (size_t i = 0; i < count; ++i)
+        stripsOf(i, [&](const CellBox& b) {
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                for (int32_t c = b.c0; c <= b.c1; ++c)
+                    ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
+        });
     for (size_t k = 1; k < starts.size(); ++k)
         starts[k] += starts[k - 1];
 
     // Enter each item into its cells; the starts serve as write cursors and
     // end up one cell ahead
     items.resize(starts.back());
-    for (size_t i = 0; i < count; ++i) {
-        const CellBox b = cellsOf(i);
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
-                    static_cast<int32_t>(i);
-    }
+    for (size_t i = 0; i < count; ++i)
+        stripsOf(i, [&](const CellBox& b) {
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                for (int32_t c = b.c0; c <= b.c1; ++c)
+                    items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
+                        static_cast<int32_t>(i);
+        });
     for (size_t k = starts.size() - 1; k > 0; --k)
         starts[k] = starts[k - 1];
     starts[0] = 0u;
+}
+
+// As fillCellStrips, each item in the cells of one box cellsOf(i) (kNoCells
+// for none).
+template <typename CellsOf>
+void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx, size_t ny,
+               size_t count, const CellsOf& cellsOf) {
+    fillCellStrips(starts, items, nx, ny, count,
+                   [&](size_t i, const auto& strip) { strip(cellsOf(i)); });
 }
 
 // One visit of segment k by the scan: its squared shaped distance, whether
