@@ -171,9 +171,10 @@ private:
     GridCorners corners_;
 
     // A grid of its own over the queries' region, listing one head segment
-    // for each group of coincident segments (each head in the cells its box
-    // touches within the region), and lists of the spikes whose box touches
-    // each cell.
+    // for each group of coincident segments (each head in the cells it
+    // passes through within the region, or passes within a thousandth of a
+    // cell of; the edge cells also hold what lies beyond them), and lists of
+    // the spikes whose box touches each cell.
     Vec2 lo_, hi_;      // the region the index lists
     bool cut_[4] = {};  // its sides that cut the layout window: -x, -y, +x, +y
     Vec2 origin_;
