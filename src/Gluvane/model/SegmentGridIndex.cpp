@@ -72,6 +72,36 @@ double gentleShare(const Polyline& pl, size_t k) {
     return g * (1.0 - 1e-12);
 }
 
+// Whether the polyline has the shape that buildPolyline gives it, which the
+// search's bounds rest on: every finite point within the box, each
+// segment's `dir` a unit vector (along the segment where it is long enough
+// for a direction of its own), and join vectors of some length. A
+// polyline made or changed by hand otherwise gets no index.
+bool builtShape(const Polyline& pl) {
+    for (const PolyPoint& q : pl.points) {
+        const Vec2 v = q.pos;
+        if (std::isfinite(v.x) && std::isfinite(v.y) &&
+            !(v.x >= pl.bboxMin.x && v.x <= pl.bboxMax.x && v.y >= pl.bboxMin.y &&
+              v.y <= pl.bboxMax.y))
+            return false;
+    }
+    const size_t nseg = segmentCount(pl);
+    for (size_t k = 0; k < nseg; ++k) {
+        const SegInfo& sg = pl.segs[k];
+        if (!(std::abs(dot(sg.dir, sg.dir) - 1.0) <= 1e-12))
+            return false;
+        for (const Vec2 join : {sg.joinIn, sg.joinOut})
+            if (!(dot(join, join) > 0.0 && std::isfinite(dot(join, join))))
+                return false;
+        const Vec2 e = pl.points[k + 1].pos - pl.points[k].pos;
+        const double L2 = dot(e, e);
+        if (L2 > 1e-12 && std::isfinite(L2) &&
+            !(dot(sg.dir, e) > 0.0 && std::abs(cross(sg.dir, e)) <= 1e-12 * std::sqrt(L2)))
+            return false;
+    }
+    return true;
+}
+
 // The float at or below a value in 0..1.
 float floatBelow(double v) {
     float f = static_cast<float>(v);
@@ -227,8 +257,9 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     const Polyline& pl = line;
     const size_t nseg = segmentCount(pl);
     // Beyond this reach a fold's tolerance beside a finite visit may
-    // overflow: no index
-    if (!(reach_ <= kMaxReach))
+    // overflow: no index; nor for a polyline of another shape than
+    // buildPolyline's
+    if (!(reach_ <= kMaxReach) || !builtShape(pl))
         return;
 
     // How far a segment can matter to a query: as a plain segment, up to the
