@@ -22,6 +22,8 @@ namespace {
 // cell below the reach.
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
+// Spike entries few enough that the cell may halve however they grow.
+constexpr int64_t kFewSpikeEntries = 65536;
 
 // The region beyond a sharp end, clipped by the segment's wedge where its
 // rectangle is no longer or wider than kPreciseClip pixels (the clip's
@@ -172,13 +174,20 @@ void groupCoincident(const Polyline& pl, const std::vector<uint8_t>& take,
 // allows for, and of the interpolation below), as strips of one column or
 // row each across its longer axis; the edge cells hold what lies beyond
 // the layout, as its boxes' cells do. Calls strip(box) for each.
+inline double crossMargin(const Layout& l, Vec2 a, Vec2 b) {
+    return 1e-3 * l.cell + 1e-12 * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y));
+}
 template <typename Strip>
 void crossedCells(const Layout& l, Vec2 a, Vec2 b, const Strip& strip) {
-    const double m =
-        1e-3 * l.cell + 1e-12 * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y));
+    const double m = crossMargin(l, a, b);
     const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
     const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
     const CellBox box = l.boxOf(lo - Vec2{m, m}, hi + Vec2{m, m});
+    // A box one cell wide or high is all passed through
+    if (box.c0 == box.c1 || box.r0 == box.r1) {
+        strip(box);
+        return;
+    }
     // Coordinates u along the longer axis, v across it
     const bool alongX = hi.x - lo.x >= hi.y - lo.y;
     const double au = alongX ? a.x : a.y, av = alongX ? a.y : a.x;
@@ -206,16 +215,19 @@ void crossedCells(const Layout& l, Vec2 a, Vec2 b, const Strip& strip) {
     }
 }
 
-// The number of those cells, counted up to `cap`.
-int64_t crossedCount(const Layout& l, Vec2 a, Vec2 b, int64_t cap) {
-    const CellBox box = l.boxOf(Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
-                                Vec2{std::max(a.x, b.x), std::max(a.y, b.y)});
-    // Each column or row of the longer axis holds at least one
-    if (std::max(box.c1 - box.c0, box.r1 - box.r0) + 1 >= cap)
-        return cap;
-    int64_t n = 0;
-    crossedCells(l, a, b, [&](const CellBox& s) { n += s.count(); });
-    return n;
+// A bound of the number of those cells: the cells of the segment's box,
+// grown by the margin, and no more than three for each column (or row) of
+// its longer axis (over one of them it moves across by at most a cell and
+// two margins, which no more than three cells hold), but for the two edge
+// strips, which also hold what lies beyond the layout.
+int64_t crossedBound(const Layout& l, Vec2 a, Vec2 b) {
+    const double m = crossMargin(l, a, b);
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const CellBox box = l.boxOf(lo - Vec2{m, m}, hi + Vec2{m, m});
+    const int64_t cols = box.c1 - box.c0 + 1, rows = box.r1 - box.r0 + 1;
+    const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+    return std::min(box.count(), alongX ? 3 * cols + 2 * rows : 3 * rows + 2 * cols);
 }
 
 // Frees a vector's storage.
@@ -433,23 +445,26 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
         return Layout{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
                       static_cast<int32_t>(axisCells(extent.y, c))};
     };
-    // The head entries at side c, counted up to just past the entry limit
+    // Whether the head entries at side c stay within the entry limit, by the
+    // bound of each head's cells
     auto headEntries = [&](const Layout& l) {
         int64_t total = 0;
         for (size_t i = 0; i < nseg && total <= kMaxEntries; ++i)
             if (listed(i))
-                total += crossedCount(l, pl.points[i].pos, pl.points[i + 1].pos,
-                                      kMaxEntries + 1 - total);
+                total += crossedBound(l, pl.points[i].pos, pl.points[i + 1].pos);
         return total;
     };
     // Whether the head entries, and the spike entries, each stay within the
     // entry limit
-    auto entriesFit = [&](double c) {
+    auto spikeEntries = [&](double c) {
         const Layout l = layoutAt(c);
         int64_t spiked = 0;
         for (size_t i = 0; i < spikeBoxes.size() && spiked <= kMaxEntries; ++i)
             spiked += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
-        return spiked <= kMaxEntries && headEntries(l) <= kMaxEntries;
+        return spiked;
+    };
+    auto entriesFit = [&](double c) {
+        return spikeEntries(c) <= kMaxEntries && headEntries(layoutAt(c)) <= kMaxEntries;
     };
     // Mean list length of the occupied cells at side c
     auto meanList = [&](double c) {
@@ -475,11 +490,18 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     double cell = reach_;
     while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
         cell *= 2.0;
-    for (int h = 0; h < kMaxHalvings && meanList(cell) > kTargetList; ++h) {
+    // A list of the segments that pass through a cell thins by about half as
+    // the cell halves. Spikes of many cells do not thin: they only fill four
+    // times as many, so the cell halves while the spike entries stay few or
+    // within twice the head entries
+    double mean = meanList(cell);
+    for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
         const double half = cell * 0.5;
-        if (cellsAt(half) > kMaxCells || !entriesFit(half))
+        if (cellsAt(half) > kMaxCells || !entriesFit(half) ||
+            spikeEntries(half) > std::max(kFewSpikeEntries, 2 * headEntries(layoutAt(half))))
             break;
         cell = half;
+        mean *= 0.5;
     }
     origin_ = wlo;
     cell_ = cell;
