@@ -198,17 +198,17 @@ void crossedCells(const Layout& l, Vec2 a, Vec2 b, const Strip& strip) {
     const int32_t v0 = alongX ? box.r0 : box.c0, v1 = alongX ? box.r1 : box.c1;
     const double uLo = std::min(au, au + du), uHi = std::max(au, au + du);
     constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Slope across per unit along (at most 1), and the inverse cell; their
+    // rounding stays far within the margin
+    const double slope = du != 0.0 ? dv / du : 0.0;
+    const double inv = 1.0 / l.cell;
     for (int32_t u = u0; u <= u1; ++u) {
         // The part of the segment over this column (or row), grown by m
         const double s0 = std::max(u == 0 ? -kInf : ou + u * l.cell - m, uLo);
         const double s1 = std::min(u == nu - 1 ? kInf : ou + (u + 1) * l.cell + m, uHi);
-        double w0 = av, w1 = av + dv;
-        if (du != 0.0) {
-            w0 = av + std::clamp((s0 - au) / du, 0.0, 1.0) * dv;
-            w1 = av + std::clamp((s1 - au) / du, 0.0, 1.0) * dv;
-        }
-        const int32_t r0 = std::max(v0, clampedCell((std::min(w0, w1) - m - ov) / l.cell, nv - 1));
-        const int32_t r1 = std::min(v1, clampedCell((std::max(w0, w1) + m - ov) / l.cell, nv - 1));
+        const double w0 = av + (s0 - au) * slope, w1 = av + (s1 - au) * slope;
+        const int32_t r0 = std::max(v0, clampedCell((std::min(w0, w1) - m - ov) * inv, nv - 1));
+        const int32_t r1 = std::min(v1, clampedCell((std::max(w0, w1) + m - ov) * inv, nv - 1));
         if (r0 > r1)
             continue;
         strip(alongX ? CellBox{u, u, r0, r1} : CellBox{r0, r1, u, u});
