@@ -63,7 +63,10 @@ using namespace gridindex;
 // only a wedge visit beats an infinite best), and with a best near the top
 // of the doubles, so does (2) beside a finite visit whose sum with the best
 // overflows. The index's largest reach, kMaxReach, keeps its square far
-// below that.
+// below that. The search starts from every visit that can win against
+// reach^2: below it less the tolerance, or in its wedge up to reach^2 plus
+// the tolerance, which for a reach below about 3e-5 px is the larger part
+// ((reach^2 + 1) 1e-9 against reach^2).
 //
 // Finding them. The true distance of a segment is at least the distance to
 // its box. Its shaped distance can be lower only beyond an end, inside its
