@@ -22,8 +22,9 @@ namespace {
 // cell below the reach.
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
-// Spike entries few enough that the cell may halve however they grow.
-constexpr int64_t kFewSpikeEntries = 65536;
+// Spike entries few enough (16 MB) that the cell may halve however they
+// grow.
+constexpr int64_t kFewSpikeEntries = 1 << 22;
 
 // The region beyond a sharp end, clipped by the segment's wedge where its
 // rectangle is no longer or wider than kPreciseClip pixels (the clip's
