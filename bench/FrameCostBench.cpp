@@ -11,11 +11,15 @@
 // answers every distance query by the literal 3 x 3 scan over a grid of the
 // whole path: a line traced back and forth 500 times and the default frame
 // (HD), a nearly straight line of 20,000 segments (640 x 360), a lattice path
-// that retraces itself 52 times (96 x 64), 2,000 random chords (400 x 300)
-// and a 2,000-segment polygon on an ellipse (HD).
+// that retraces itself 52 times (96 x 64), 2,000 random chords (400 x 300),
+// a 2,000-segment polygon on an ellipse (HD), and on one thread a walk of
+// 181 sharp turns (256 x 144) that a wobble of 414 px throws far across
+// the layer, with a hairline tape, corner settings, a drop shadow and the
+// (s,d) view: long segments cross the small frame in every direction.
 
 #include "CostPaths.h"
 #include "FrameLoop.h"
+#include "Gluvane/Params.h"
 #include "host/Frame.h"
 #include "host/FrameHost.h"
 #include "host/Host.h"
@@ -87,16 +91,20 @@ void BM_FrameCost(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCost)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The paths timed beside the literal scan, with their layers.
+// The paths timed beside the literal scan, with their layers and render
+// threads.
 struct CrowdedPath {
     const char* name;
     A_long width, height;
+    int threads;
 };
 const CrowdedPath kCrowded[] = {
-    {"one line", 1920, 1080}, {"retrace x 500", 1920, 1080}, {"near-straight 20000", 640, 360},
-    {"lattice", 96, 64},      {"chords 2000", 400, 300},     {"ellipse 2000", 1920, 1080},
-    {"default", 1920, 1080}};
-constexpr int kCrowdedCount = 7;
+    {"one line", 1920, 1080, 8},          {"retrace x 500", 1920, 1080, 8},
+    {"near-straight 20000", 640, 360, 8}, {"lattice", 96, 64, 8},
+    {"chords 2000", 400, 300, 8},         {"ellipse 2000", 1920, 1080, 8},
+    {"default", 1920, 1080, 8},           {"sharp walk, wobble 414", 256, 144, 1}};
+constexpr int kCrowdedCount = 8;
+constexpr int kSharpWalk = 7;
 
 host::Outline crowdedOutline(int which) {
     using namespace gluvane_test;
@@ -114,6 +122,8 @@ host::Outline crowdedOutline(int which) {
             return chordsOutline(2000, w, h);
         case 5:
             return ellipseOutline(w, h);
+        case kSharpWalk:
+            return sharpWalkOutline(w, h);
         default:
             return costPath(0);
     }
@@ -132,6 +142,17 @@ host::Host& crowdedHost(int which, int build) {
                             kCrowded[which].height);
         if (host::setUpEffect(*h) != PF_Err_NONE)
             std::abort();
+        if (which == kSharpWalk) {
+            using namespace gluvane;
+            h->setParamKey(PARAM_WIDTH, 0, 0.67);
+            h->setParamKey(PARAM_WOBBLE, 0, 414.0);
+            h->setParamKey(PARAM_CORNER_SHEAR, 0, 31.0);
+            h->setParamKey(PARAM_CORNER_TUCK_LENGTH, 0, 805.0);
+            h->setParamKey(PARAM_SHADOW_AMOUNT, 0, 41.0);
+            h->setParamKey(PARAM_SHADOW_WIDTH, 0, 12.0);
+            h->setParamKey(PARAM_DEBUG_VIEW, 0, 4.0);
+            h->setParamKey(PARAM_CARRIER_EXPANSION, 0, -366.0);
+        }
     }
     return *h;
 }
@@ -142,7 +163,7 @@ void BM_FrameCostAgainstLiteral(benchmark::State& state) {
     // The layer's frame, as gluvane-render renders it
     host::FrameRequest request;
     request.depth = host::Depth::Bits8;
-    request.threads = 8;
+    request.threads = kCrowded[which].threads;
     request.region = PF_LRect{0, 0, kCrowded[which].width, kCrowded[which].height};
     host::Host& h = crowdedHost(which, build);
     state.SetLabel(std::string(kCrowded[which].name) + (build == 0 ? "" : " (literal scan)"));

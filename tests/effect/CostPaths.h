@@ -4,14 +4,16 @@
 // layer of width x height: a hand-drawn stroke of jittered points, dense
 // zig-zags, curves whose control points lie astronomically far off the
 // layer, a line traced back and forth, a nearly straight line of many short
-// segments, a lattice path that retraces itself, random chords and a
-// polygon on an ellipse. Shared by the frame-cost benchmarks and the tests
+// segments, a lattice path that retraces itself, random chords, a polygon
+// on an ellipse and a walk of sharp turns. Shared by the frame-cost benchmarks and the tests
 // that compare the windowed grid with the whole-path grid.
 
 #include "host/FrameHost.h"
 #include "support/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,35 @@ inline host::Outline chordsOutline(int count, A_long width, A_long height, uint6
     for (int i = 0; i <= count; ++i)
         pts.emplace_back(rng.range(0.0, static_cast<double>(width)),
                          rng.range(0.0, static_cast<double>(height)));
+    return pixelOutline(pts, width, height);
+}
+
+// A walk of 181 points through a layer of width x height that turns by 135
+// to 171 degrees at every point, left and right in turn, with steps of 20 to
+// 80 pixels (turned back, and held to the layer, where a step would leave
+// it); random from a fixed seed.
+inline host::Outline sharpWalkOutline(A_long width, A_long height) {
+    uint32_t state = 12345u;
+    auto unit = [&]() {
+        state = (state * 1103515245u + 12345u) & 0x7fffffffu;
+        return static_cast<double>(state) / 2147483648.0;
+    };
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    double x = w / 2.0, y = h / 2.0, a = 0.0;
+    std::vector<std::pair<double, double>> pts{{x, y}};
+    for (int i = 0; i < 180; ++i) {
+        a += 3.141592653589793 * (0.75 + 0.2 * unit()) * (i % 2 == 1 ? 1.0 : -1.0);
+        const double step = 20.0 + 60.0 * unit();
+        double nx = x + step * std::cos(a), ny = y + step * std::sin(a);
+        if (!(nx >= 0.0 && nx <= w && ny >= 0.0 && ny <= h)) {
+            a += 3.141592653589793;
+            nx = std::clamp(x + step * std::cos(a), 0.0, w);
+            ny = std::clamp(y + step * std::sin(a), 0.0, h);
+        }
+        x = nx;
+        y = ny;
+        pts.emplace_back(x, y);
+    }
     return pixelOutline(pts, width, height);
 }
 

@@ -509,5 +509,50 @@ TEST(SegmentGridSearch, LooseSegmentPastACutSideAsTheLiteralScan) {
     EXPECT_EQ(differences(windowed, points), 0);
 }
 
+TEST(SegmentGridSearch, HandMadePolylinesAsTheLiteralScan) {
+    // A polyline of another shape than buildPolyline's gets no search index,
+    // and every point its literal scan's answer: a direction of half a unit,
+    // one across its segment, a box that leaves a point out, a zero join
+    struct Case {
+        const char* name;
+        void (*change)(Polyline&);
+    };
+    const Case cases[] = {
+        {"half-unit direction",
+         [](Polyline& pl) {
+             pl.segs[1].dir = {0.5, 0.0};
+         }},
+        {"direction across the segment",
+         [](Polyline& pl) {
+             pl.segs[1].dir = {0.0, 1.0};
+         }},
+        {"box short of a point", [](Polyline& pl) { pl.bboxMax.x -= 5.0; }},
+        {"zero join",
+         [](Polyline& pl) {
+             pl.segs[2].joinIn = {0.0, 0.0};
+         }},
+    };
+    const std::vector<Vec2> pts{{10, 10}, {60, 12}, {30, 40}, {70, 45}, {20, 70}};
+    std::vector<Vec2> points;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 90; ++x)
+            points.push_back({x + 0.5, y + 0.5});
+    {
+        const Polyline pl = buildPolyline(pts, false);
+        SegmentGrid g;
+        g.build(pl, 12, capCorners(4, 5, 9));
+        EXPECT_GT(g.indexStats().cells, 0u);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polyline pl = buildPolyline(pts, false);
+        c.change(pl);
+        SegmentGrid g;
+        g.build(pl, 12, capCorners(4, 5, 9));
+        EXPECT_EQ(g.indexStats().cells, 0u);
+        EXPECT_EQ(differences(g, points), 0);
+    }
+}
+
 }  // namespace
 }  // namespace gluvane_test

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace gluvane_test {
 namespace {
@@ -413,7 +416,7 @@ Candidate candidate(const Polyline& pl, const SegmentGrid& g, size_t k, Vec2 p) 
         if (c.D2 > lineD * lineD) {
             double trueD = std::sqrt(c.D2);
             const double c0 = g.corners().capBlendStart, c1 = g.corners().capBlendEnd;
-            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
+            if (trueD > c0 && !(L2 > 1e-12 && t >= 0.0 && t <= 1.0)) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }
@@ -528,6 +531,185 @@ TEST(SegmentGridSample, AgreesWithLinearScanOnRandomPaths) {
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(exact, compared * 9 / 10);
+}
+
+// Whether two samples agree in every field and bit.
+bool sameBits(const Sample& a, const Sample& b) {
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.valid == b.valid && a.seg == b.seg && same(a.u, b.u) && same(a.d, b.d) &&
+           same(a.overshoot, b.overshoot) && same(a.t, b.t) && same(a.tangent.x, b.tangent.x) &&
+           same(a.tangent.y, b.tangent.y);
+}
+
+// The true distance from p to the nearest segment of the polyline.
+double trueDistance(const Polyline& pl, Vec2 p) {
+    double best = INFINITY;
+    for (size_t k = 0; k + 1 < pl.points.size(); ++k) {
+        const Vec2 P0 = pl.points[k].pos, e = pl.points[k + 1].pos - P0;
+        const double L2 = dot(e, e);
+        const double t = L2 > 0.0 ? std::clamp(dot(p - P0, e) / L2, 0.0, 1.0) : 0.0;
+        best = std::min(best, len(p - (P0 + t * e)));
+    }
+    return best;
+}
+
+TEST(SegmentGridSample, DegeneratePathsKeepTheirTapeOnThePath) {
+    // Paths with segments far below a pixel, as vector drawings hold them: a
+    // backtrack of 4.5e-7 px at a corner, near-duplicate points at sharp
+    // joints, a spike whose tip is a segment of 5e-8 px, hooked ends. A
+    // segment too short to measure its foot on has no line along the path,
+    // only its point: its distance blends into the true distance like any
+    // other beyond its end. So wherever the cap blend is complete, no point
+    // lies nearer than its true distance to the path, and everywhere the
+    // grid agrees with the scan over every segment. The grid over the whole
+    // path and the one over the frame's pixels give the same answers, by
+    // their search and by their literal scan.
+    struct Case {
+        const char* name;
+        std::vector<Vec2> pts;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"backtrack at a corner",
+         {{10, 120}, {110, 60}, {109.9999998, 60.0000004}, {230, 20}},
+         false},
+        {"reversal of 1e-7 px, then a shallow turn",
+         {{20, 70}, {120, 70}, {119.9999999, 70}, {214, 78.3}},
+         false},
+        {"near-duplicate at a right angle",
+         {{20, 20}, {120, 20}, {120.00000003, 20.00000004}, {120.00000003, 130}},
+         false},
+        {"near-duplicates in a row at a sharp joint",
+         {{20, 20}, {100, 80}, {100.000000001, 80}, {100.000000002, 80.000000001}, {180, 20}},
+         false},
+        {"spike with a tiny tip",
+         {{20, 20}, {120, 60}, {119.99999995, 60.00000001}, {20, 100}},
+         false},
+        {"hooked end", {{20, 70}, {200, 70}, {199.9999996, 70.0000003}}, false},
+        {"hooked start", {{20.0000005, 69.9999998}, {20, 70}, {200, 70}}, false},
+        {"closed, near-duplicate closing point",
+         {{60, 40}, {180, 40}, {180, 100}, {60, 100}, {60.00000001, 40}},
+         true},
+    };
+    struct Setting {
+        double reach, capBlendStart, capBlendEnd;
+    };
+    // A 20 px tape at Corner Radius 0 and 1, and a thin one
+    const Setting settings[] = {{60, 45, 55.2}, {60, 11, 19.8}, {12, 2.25, 4.05}};
+    for (const Case& c : cases)
+        for (const Setting& st : settings) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", reach " << st.reach);
+            const Polyline pl = buildPolyline(c.pts, c.closed);
+            GridCorners corners;
+            corners.halfWidth = 10;
+            corners.capBlendStart = st.capBlendStart;
+            corners.capBlendEnd = st.capBlendEnd;
+            SegmentGrid whole, frame;
+            whole.build(pl, st.reach, corners);
+            frame.buildWindow(pl, st.reach, corners, {0.5, 0.5}, {239.5, 139.5});
+            int beyondBlend = 0;
+            for (int y = 0; y < 140 && !::testing::Test::HasFailure(); y += 3)
+                for (int x = 0; x < 240; x += 3) {
+                    const Vec2 p{x + 0.5, y + 0.5};
+                    const Sample s = frame.sample(p.x, p.y);
+                    for (const Sample& other :
+                         {frame.sampleOutward(p.x, p.y), frame.sampleLiteral(p.x, p.y),
+                          whole.sample(p.x, p.y), whole.sampleLiteral(p.x, p.y)})
+                        ASSERT_TRUE(sameBits(s, other)) << p.x << ", " << p.y;
+                    expectMatchesLinearScan(pl, whole, p);
+                    const double T = trueDistance(pl, p);
+                    if (s.valid && T > st.capBlendEnd * (1.0 + 1e-9)) {
+                        ++beyondBlend;
+                        ASSERT_GE(std::abs(s.d), T * (1.0 - 1e-12)) << p.x << ", " << p.y;
+                    }
+                }
+            EXPECT_GT(beyondBlend, 0);
+        }
+}
+
+TEST(SegmentGridSample, TinySegmentsAndTinyReachesAsTheScanFindsThem) {
+    // Points whose answers the search and the literal scan once gave apart,
+    // or that a segment below 1e-6 px drew as tape: each row's answer by
+    // `sample`, `sampleOutward` and `sampleLiteral`, bit for bit, and its
+    // segment and distance.
+    struct Row {
+        const char* name;
+        std::vector<Vec2> pts;
+        double reach, capBlendStart, capBlendEnd;
+        Vec2 p;
+        int32_t seg;
+        double d;
+    };
+    std::vector<Vec2> hook{{0, 0}, {10, 0}, {10 - 1e-7, 0}, {10 - 1e-7, 10}};
+    std::vector<Vec2> hookRetraced = hook;
+    std::vector<Vec2> diagonal{{0, 0}, {10, 10}};
+    std::vector<Vec2> diagonalRetraced{{0, 0}};
+    for (int i = 0; i < 30; ++i) {
+        hookRetraced.push_back({10 - 1e-7, 160});
+        hookRetraced.push_back({10 - 1e-7, 10});
+        diagonalRetraced.push_back({10, 10});
+        diagonalRetraced.push_back({0, 0});
+    }
+    const Row rows[] = {
+        // Beyond a 1e-7 px segment's end at a right angle: the true distance
+        // to the first segment's start, not the tiny segment's line
+        {"hook", hook, 100, 2, 4, {-40, -60}, 0, -72.11102550927978},
+        {"hook, its last segment retraced",
+         hookRetraced,
+         100,
+         2,
+         4,
+         {-40, -60},
+         0,
+         -72.11102550927978},
+        // A reach of 0 reads as 1e-6 px; a wedge visit 1.4e-5 px off wins
+        // within the tie tolerance
+        {"reach 0", diagonal, 0, 1e9, 1e9, {5 + 1e-5, 5 - 1e-5}, 0, -1.4142135623730951e-5},
+        {"reach 0, retraced",
+         diagonalRetraced,
+         0,
+         1e9,
+         1e9,
+         {5 + 1e-5, 5 - 1e-5},
+         0,
+         -1.4142135623730951e-5},
+        {"reach NaN", diagonal, NAN, 1e9, 1e9, {5 + 1e-5, 5 - 1e-5}, 0, -1.4142135623730951e-5},
+        // 100 px before the start of a path that reverses by 1e-7 px and
+        // turns: the distance to the start, not the reversal's line 30 px
+        // off (a 200 px tape at Corner Radius 100)
+        {"reversal before the start",
+         {{900, 500}, {1000, 500}, {999.9999999, 500}, {1394, 534.7}},
+         210,
+         110,
+         193.2,
+         {800, 470},
+         0,
+         -104.4030650891055},
+        // 284 px beside the last segment of a path that backtracks by
+        // 4.5e-7 px at its corner, 33 px off the backtrack's line
+        {"backtrack's line",
+         {{600, 800}, {800, 500}, {799.9999998, 500.0000004}, {1300, 300}},
+         300,
+         110,
+         198,
+         {1037, 99},
+         2,
+         -284.2995627490664},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Polyline pl = buildPolyline(r.pts, false);
+        GridCorners corners;
+        corners.capBlendStart = r.capBlendStart;
+        corners.capBlendEnd = r.capBlendEnd;
+        SegmentGrid g;
+        g.build(pl, r.reach, corners);
+        const Sample s = g.sample(r.p.x, r.p.y);
+        EXPECT_TRUE(sameBits(s, g.sampleOutward(r.p.x, r.p.y)));
+        EXPECT_TRUE(sameBits(s, g.sampleLiteral(r.p.x, r.p.y)));
+        EXPECT_EQ(s.seg, r.seg);
+        EXPECT_NEAR(s.d, r.d, 1e-9 * std::abs(r.d));
+    }
 }
 
 TEST(SegmentGridBuild, CellKeepsTheReachWhenEntriesPassTheLimit) {

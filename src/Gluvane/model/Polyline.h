@@ -32,6 +32,8 @@ struct SegInfo {
 };
 
 // The flattened path. The implicit destructor frees `segs`, then `points`.
+// A segment grid keeps its address and lists what it held when the grid was
+// built: while a grid over it is used it must neither move nor change.
 struct Polyline {
     std::vector<PolyPoint> points;
     std::vector<SegInfo> segs;

@@ -42,8 +42,12 @@ public:
     static constexpr int64_t kMaxCells = gridscan::kMaxCells;
     static constexpr int64_t kMaxEntries = gridscan::kMaxEntries;
 
-    // Indexes `line` (kept by address: it must outlive the grid and not move)
-    // with query radius `reach` and takes the corner settings. The layout
+    // Indexes `line` (kept by address: it must outlive the grid and neither
+    // move nor change while the grid is used; build again after a change)
+    // with query radius `reach` and takes the corner settings. The search
+    // index is built only over a polyline of buildPolyline's shape (unit
+    // directions along the segments, a box that holds the points); the
+    // grid answers any other by its literal scan. The layout
     // cell side starts at the reach and doubles until the cells fit. Fills
     // the layout cells over the whole path's box when their entries fit
     // within kMaxEntries (else lists of coarser cells that hold them), and

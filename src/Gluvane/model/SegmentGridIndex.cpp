@@ -22,6 +22,9 @@ namespace {
 // cell below the reach.
 constexpr double kTargetList = 8.0;
 constexpr int kMaxHalvings = 6;
+// Spike entries few enough (16 MB) that the cell may halve however they
+// grow.
+constexpr int64_t kFewSpikeEntries = 1 << 22;
 
 // The region beyond a sharp end, clipped by the segment's wedge where its
 // rectangle is no longer or wider than kPreciseClip pixels (the clip's
@@ -70,6 +73,36 @@ double gentleShare(const Polyline& pl, size_t k) {
             g = std::min(g, c);
     }
     return g * (1.0 - 1e-12);
+}
+
+// Whether the polyline has the shape that buildPolyline gives it, which the
+// search's bounds rest on: every finite point within the box, each
+// segment's `dir` a unit vector (along the segment where it is long enough
+// for a direction of its own), and join vectors of some length. A
+// polyline made or changed by hand otherwise gets no index.
+bool builtShape(const Polyline& pl) {
+    for (const PolyPoint& q : pl.points) {
+        const Vec2 v = q.pos;
+        if (std::isfinite(v.x) && std::isfinite(v.y) &&
+            !(v.x >= pl.bboxMin.x && v.x <= pl.bboxMax.x && v.y >= pl.bboxMin.y &&
+              v.y <= pl.bboxMax.y))
+            return false;
+    }
+    const size_t nseg = segmentCount(pl);
+    for (size_t k = 0; k < nseg; ++k) {
+        const SegInfo& sg = pl.segs[k];
+        if (!(std::abs(dot(sg.dir, sg.dir) - 1.0) <= 1e-12))
+            return false;
+        for (const Vec2 join : {sg.joinIn, sg.joinOut})
+            if (!(dot(join, join) > 0.0 && std::isfinite(dot(join, join))))
+                return false;
+        const Vec2 e = pl.points[k + 1].pos - pl.points[k].pos;
+        const double L2 = dot(e, e);
+        if (L2 > 1e-12 && std::isfinite(L2) &&
+            !(dot(sg.dir, e) > 0.0 && std::abs(cross(sg.dir, e)) <= 1e-12 * std::sqrt(L2)))
+            return false;
+    }
+    return true;
 }
 
 // The float at or below a value in 0..1.
@@ -137,6 +170,67 @@ void groupCoincident(const Polyline& pl, const std::vector<uint8_t>& take,
             members[at[static_cast<size_t>(groupOf[i])]++] = static_cast<int32_t>(i);
 }
 
+// The cells of layout `l` that segment a-b passes within a thousandth of a
+// cell of (more than the rounding of the cell borders, which the query
+// allows for, and of the interpolation below), as strips of one column or
+// row each across its longer axis; the edge cells hold what lies beyond
+// the layout, as its boxes' cells do. Calls strip(box) for each.
+inline double crossMargin(const Layout& l, Vec2 a, Vec2 b) {
+    return 1e-3 * l.cell + 1e-12 * (std::abs(a.x) + std::abs(a.y) + std::abs(b.x) + std::abs(b.y));
+}
+template <typename Strip>
+void crossedCells(const Layout& l, Vec2 a, Vec2 b, const Strip& strip) {
+    const double m = crossMargin(l, a, b);
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const CellBox box = l.boxOf(lo - Vec2{m, m}, hi + Vec2{m, m});
+    // A box one cell wide or high is all passed through
+    if (box.c0 == box.c1 || box.r0 == box.r1) {
+        strip(box);
+        return;
+    }
+    // Coordinates u along the longer axis, v across it
+    const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+    const double au = alongX ? a.x : a.y, av = alongX ? a.y : a.x;
+    const double du = alongX ? b.x - a.x : b.y - a.y, dv = alongX ? b.y - a.y : b.x - a.x;
+    const double ou = alongX ? l.origin.x : l.origin.y, ov = alongX ? l.origin.y : l.origin.x;
+    const int32_t nu = alongX ? l.nx : l.ny, nv = alongX ? l.ny : l.nx;
+    const int32_t u0 = alongX ? box.c0 : box.r0, u1 = alongX ? box.c1 : box.r1;
+    const int32_t v0 = alongX ? box.r0 : box.c0, v1 = alongX ? box.r1 : box.c1;
+    const double uLo = std::min(au, au + du), uHi = std::max(au, au + du);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Slope across per unit along (at most 1), and the inverse cell; their
+    // rounding stays far within the margin
+    const double slope = du != 0.0 ? dv / du : 0.0;
+    const double inv = 1.0 / l.cell;
+    for (int32_t u = u0; u <= u1; ++u) {
+        // The part of the segment over this column (or row), grown by m
+        const double s0 = std::max(u == 0 ? -kInf : ou + u * l.cell - m, uLo);
+        const double s1 = std::min(u == nu - 1 ? kInf : ou + (u + 1) * l.cell + m, uHi);
+        const double w0 = av + (s0 - au) * slope, w1 = av + (s1 - au) * slope;
+        const int32_t r0 = std::max(v0, clampedCell((std::min(w0, w1) - m - ov) * inv, nv - 1));
+        const int32_t r1 = std::min(v1, clampedCell((std::max(w0, w1) + m - ov) * inv, nv - 1));
+        if (r0 > r1)
+            continue;
+        strip(alongX ? CellBox{u, u, r0, r1} : CellBox{r0, r1, u, u});
+    }
+}
+
+// A bound of the number of those cells: the cells of the segment's box,
+// grown by the margin, and no more than three for each column (or row) of
+// its longer axis (over one of them it moves across by at most a cell and
+// two margins, which no more than three cells hold), but for the two edge
+// strips, which also hold what lies beyond the layout.
+int64_t crossedBound(const Layout& l, Vec2 a, Vec2 b) {
+    const double m = crossMargin(l, a, b);
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const CellBox box = l.boxOf(lo - Vec2{m, m}, hi + Vec2{m, m});
+    const int64_t cols = box.c1 - box.c0 + 1, rows = box.r1 - box.r0 + 1;
+    const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+    return std::min(box.count(), alongX ? 3 * cols + 2 * rows : 3 * rows + 2 * cols);
+}
+
 // Frees a vector's storage.
 template <typename T>
 void release(std::vector<T>& v) {
@@ -176,8 +270,9 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     const Polyline& pl = line;
     const size_t nseg = segmentCount(pl);
     // Beyond this reach a fold's tolerance beside a finite visit may
-    // overflow: no index
-    if (!(reach_ <= kMaxReach))
+    // overflow: no index; nor for a polyline of another shape than
+    // buildPolyline's
+    if (!(reach_ <= kMaxReach) || !builtShape(pl))
         return;
 
     // How far a segment can matter to a query: as a plain segment, up to the
@@ -347,51 +442,67 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     // more than a few entries each, within the cell and entry limits
     const Vec2 extent = whi - wlo;
     auto cellsAt = [&](double c) { return axisCells(extent.x, c) * axisCells(extent.y, c); };
+    auto layoutAt = [&](double c) {
+        return Layout{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
+                      static_cast<int32_t>(axisCells(extent.y, c))};
+    };
+    // Whether the head entries at side c stay within the entry limit, by the
+    // bound of each head's cells
+    auto headEntries = [&](const Layout& l) {
+        int64_t total = 0;
+        for (size_t i = 0; i < nseg && total <= kMaxEntries; ++i)
+            if (listed(i))
+                total += crossedBound(l, pl.points[i].pos, pl.points[i + 1].pos);
+        return total;
+    };
     // Whether the head entries, and the spike entries, each stay within the
     // entry limit
-    auto entriesFit = [&](double c) {
-        const Layout l{wlo, c, static_cast<int32_t>(axisCells(extent.x, c)),
-                       static_cast<int32_t>(axisCells(extent.y, c))};
-        int64_t plain = 0, spiked = 0;
-        for (size_t i = 0; i < nseg && plain <= kMaxEntries; ++i)
-            if (listed(i))
-                plain += l.boxOf(pl, i).count();
+    auto spikeEntries = [&](double c) {
+        const Layout l = layoutAt(c);
+        int64_t spiked = 0;
         for (size_t i = 0; i < spikeBoxes.size() && spiked <= kMaxEntries; ++i)
             spiked += l.boxOf(spikeBoxes[i].lo, spikeBoxes[i].hi).count();
-        return plain <= kMaxEntries && spiked <= kMaxEntries;
+        return spiked;
     };
-    double cell = reach_;
-    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
-        cell *= 2.0;
-    {
-        // Mean list length of the occupied cells at this side
-        const int64_t n = cellsAt(cell);
-        std::vector<uint8_t> used(static_cast<size_t>(n), 0u);
-        const Layout l{wlo, cell, static_cast<int32_t>(axisCells(extent.x, cell)),
-                       static_cast<int32_t>(axisCells(extent.y, cell))};
+    auto entriesFit = [&](double c) {
+        return spikeEntries(c) <= kMaxEntries && headEntries(layoutAt(c)) <= kMaxEntries;
+    };
+    // Mean list length of the occupied cells at side c
+    auto meanList = [&](double c) {
+        const Layout l = layoutAt(c);
+        std::vector<uint8_t> used(static_cast<size_t>(cellsAt(c)), 0u);
         int64_t total = 0, occupied = 0;
         for (size_t i = 0; i < nseg; ++i) {
             if (!listed(i))
                 continue;
-            const CellBox b = l.boxOf(pl, i);
-            total += b.count();
-            for (int32_t r = b.r0; r <= b.r1; ++r)
-                for (int32_t c = b.c0; c <= b.c1; ++c) {
-                    uint8_t& u = used[static_cast<size_t>(r) * static_cast<size_t>(l.nx) +
-                                      static_cast<size_t>(c)];
-                    occupied += u == 0u ? 1 : 0;
-                    u = 1u;
-                }
+            crossedCells(l, pl.points[i].pos, pl.points[i + 1].pos, [&](const CellBox& b) {
+                total += b.count();
+                for (int32_t r = b.r0; r <= b.r1; ++r)
+                    for (int32_t col = b.c0; col <= b.c1; ++col) {
+                        uint8_t& u = used[static_cast<size_t>(r) * static_cast<size_t>(l.nx) +
+                                          static_cast<size_t>(col)];
+                        occupied += u == 0u ? 1 : 0;
+                        u = 1u;
+                    }
+            });
         }
-        double mean =
-            occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
-        for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
-            const double half = cell * 0.5;
-            if (cellsAt(half) > kMaxCells || !entriesFit(half))
-                break;
-            cell = half;
-            mean *= 0.5;
-        }
+        return occupied > 0 ? static_cast<double>(total) / static_cast<double>(occupied) : 0.0;
+    };
+    double cell = reach_;
+    while (cellsAt(cell) > kMaxCells || !entriesFit(cell))
+        cell *= 2.0;
+    // A list of the segments that pass through a cell thins by about half as
+    // the cell halves. Spikes of many cells do not thin: they only fill four
+    // times as many, so the cell halves while the spike entries stay few or
+    // within twice the head entries
+    double mean = meanList(cell);
+    for (int h = 0; h < kMaxHalvings && mean > kTargetList; ++h) {
+        const double half = cell * 0.5;
+        if (cellsAt(half) > kMaxCells || !entriesFit(half) ||
+            spikeEntries(half) > std::max(kFewSpikeEntries, 2 * headEntries(layoutAt(half))))
+            break;
+        cell = half;
+        mean *= 0.5;
     }
     origin_ = wlo;
     cell_ = cell;
@@ -411,8 +522,11 @@ void SegmentGridIndex::build(const Polyline& line, const Layout& layout, double 
     const size_t ncell = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
 
     // Lists of the listed heads, then lists of the spikes
-    fillCells(start_, entries_, nx, static_cast<size_t>(ny_), nseg,
-              [&](size_t i) { return listed(i) ? l.boxOf(pl, i) : kNoCells; });
+    fillCellStrips(start_, entries_, nx, static_cast<size_t>(ny_), nseg,
+                   [&](size_t i, const auto& strip) {
+                       if (listed(i))
+                           crossedCells(l, pl.points[i].pos, pl.points[i + 1].pos, strip);
+                   });
     // Each cell's content: the part of its listed segments' boxes within it
     content_.assign(ncell * 4, 0.0f);
     for (size_t ci = 0; ci < ncell; ++ci) {

@@ -12,6 +12,13 @@
 // every query.
 //
 // Conditions of the argument, and what the index does where they fail:
+//  - The polyline is as buildPolyline makes it: each segment's `dir` a unit
+//    vector along it, join vectors of some length, a box that holds its
+//    points. Otherwise `build` leaves the index empty.
+//  - The polyline neither moves nor changes while the index is in use: the
+//    index keeps its address, and what it lists (spikes, groups, cells) was
+//    taken from its points when it was built. Nothing checks this; build
+//    the index again after any change.
 //  - The fold's tolerance stays finite beside a best within reach: the reach
 //    is at most kMaxReach. Otherwise `build` leaves the index empty.
 //  - Beyond some true distance from a segment's end its shaped distance is
@@ -119,7 +126,8 @@ public:
         std::size_t grouped = 0;
     };
 
-    // Indexes `line` (kept by address) for the layout grid `layout` of reach
+    // Indexes `line` (kept by address; it must outlive the index and neither
+    // move nor change while the index is used) for the layout grid `layout` of reach
     // `reach` and settings `corners`, over the segments that can matter to
     // the queries from `lo` to `hi`. Empty where the conditions above fail.
     void build(const Polyline& line, const gridscan::Layout& layout, double reach,
@@ -171,9 +179,10 @@ private:
     GridCorners corners_;
 
     // A grid of its own over the queries' region, listing one head segment
-    // for each group of coincident segments (each head in the cells its box
-    // touches within the region), and lists of the spikes whose box touches
-    // each cell.
+    // for each group of coincident segments (each head in the cells it
+    // passes through within the region, or passes within a thousandth of a
+    // cell of; the edge cells also hold what lies beyond them), and lists of
+    // the spikes whose box touches each cell.
     Vec2 lo_, hi_;      // the region the index lists
     bool cut_[4] = {};  // its sides that cut the layout window: -x, -y, +x, +y
     Vec2 origin_;

@@ -103,36 +103,46 @@ struct Layout {
 };
 
 // Lists items 0 .. count - 1 in the cells of a grid of nx by ny cells: item
-// i, in ascending order, in every cell of cellsOf(i) (columns and rows of
-// the grid; kNoCells for none). Cell k = row * nx + col then lists
-// items[starts[k] .. starts[k + 1]).
-template <typename CellsOf>
-void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx, size_t ny,
-               size_t count, const CellsOf& cellsOf) {
+// i, in ascending order, in every cell of the boxes that stripsOf(i, strip)
+// hands to strip(box) (columns and rows of the grid; boxes of one item must
+// not overlap). Cell k = row * nx + col then lists items[starts[k] ..
+// starts[k + 1]).
+template <typename StripsOf>
+void fillCellStrips(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx,
+                    size_t ny, size_t count, const StripsOf& stripsOf) {
     // Count each cell's entries, then turn the counts into start offsets
     starts.assign(nx * ny + 1, 0u);
-    for (size_t i = 0; i < count; ++i) {
-        const CellBox b = cellsOf(i);
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
-    }
+    for (size_t i = 0; i < count; ++i)
+        stripsOf(i, [&](const CellBox& b) {
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                for (int32_t c = b.c0; c <= b.c1; ++c)
+                    ++starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c) + 1];
+        });
     for (size_t k = 1; k < starts.size(); ++k)
         starts[k] += starts[k - 1];
 
     // Enter each item into its cells; the starts serve as write cursors and
     // end up one cell ahead
     items.resize(starts.back());
-    for (size_t i = 0; i < count; ++i) {
-        const CellBox b = cellsOf(i);
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            for (int32_t c = b.c0; c <= b.c1; ++c)
-                items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
-                    static_cast<int32_t>(i);
-    }
+    for (size_t i = 0; i < count; ++i)
+        stripsOf(i, [&](const CellBox& b) {
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                for (int32_t c = b.c0; c <= b.c1; ++c)
+                    items[starts[static_cast<size_t>(r) * nx + static_cast<size_t>(c)]++] =
+                        static_cast<int32_t>(i);
+        });
     for (size_t k = starts.size() - 1; k > 0; --k)
         starts[k] = starts[k - 1];
     starts[0] = 0u;
+}
+
+// As fillCellStrips, each item in the cells of one box cellsOf(i) (kNoCells
+// for none).
+template <typename CellsOf>
+void fillCells(std::vector<uint32_t>& starts, std::vector<int32_t>& items, size_t nx, size_t ny,
+               size_t count, const CellsOf& cellsOf) {
+    fillCellStrips(starts, items, nx, ny, count,
+                   [&](size_t i, const auto& strip) { strip(cellsOf(i)); });
 }
 
 // One visit of segment k by the scan: its squared shaped distance, whether
@@ -154,7 +164,8 @@ inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_
 
     // True distance to the segment
     double L2 = dot(e, e);
-    double t = L2 > 1e-12 ? dot(rel, e) / L2 : 0.0;
+    const bool measured = L2 > 1e-12;
+    double t = measured ? dot(rel, e) / L2 : 0.0;
     double tc = std::clamp(t, 0.0, 1.0);
     Vec2 off = p - (P0 + tc * e);
     Visit v;
@@ -167,13 +178,17 @@ inline Visit visitSegment(const Polyline& pl, const GridCorners& corners, int32_
     if (v.wedge) {
         double lineD = std::abs(cross(sg.dir, rel));
         if (v.D2 > lineD * lineD) {
-            // A foot within the segment (0 <= t <= 1) lies on the line: the
-            // true distance is the line distance, and the foot P0 + t*e
-            // misses it only by rounding, which far from the origin passes
-            // whole pixels. Only a foot beyond an end blends.
+            // A measured foot within the segment (0 <= t <= 1) lies on the
+            // line: the true distance is the line distance, and the foot
+            // P0 + t*e misses it only by rounding, which far from the
+            // origin passes whole pixels. A foot beyond an end blends, and
+            // so does every point of a segment too short to measure t on
+            // (t = 0 there says nothing about the foot): its line runs
+            // through a point, not along the path.
             double trueD = std::sqrt(v.D2);
             const double c0 = corners.capBlendStart, c1 = corners.capBlendEnd;
-            if (trueD > c0 && !(t >= 0.0 && t <= 1.0)) {
+            const bool footOnSegment = measured && t >= 0.0 && t <= 1.0;
+            if (trueD > c0 && !footOnSegment) {
                 double w = std::min(1.0, (trueD - c0) / (c1 - c0));
                 lineD = lineD + (trueD - lineD) * w * w * (3.0 - 2.0 * w);
             }

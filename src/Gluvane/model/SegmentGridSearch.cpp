@@ -63,7 +63,10 @@ using namespace gridindex;
 // only a wedge visit beats an infinite best), and with a best near the top
 // of the doubles, so does (2) beside a finite visit whose sum with the best
 // overflows. The index's largest reach, kMaxReach, keeps its square far
-// below that.
+// below that. The search starts from every visit that can win against
+// reach^2: below it less the tolerance, or in its wedge up to reach^2 plus
+// the tolerance, which for a reach below about 3e-5 px is the larger part
+// ((reach^2 + 1) 1e-9 against reach^2).
 //
 // Finding them. The true distance of a segment is at least the distance to
 // its box. Its shaped distance can be lower only beyond an end, inside its
@@ -204,7 +207,11 @@ bool SegmentGridIndex::search(Vec2 p, Sample& result) const {
     const Layout& layout = layout_;
     const double R2 = reach_ * reach_;
     const double width = spikeWidth(reach_);
+    // A visit wins against the starting best R2 below R2 less the fold's
+    // tolerance, or as a wedge visit up to R2 plus it: (R2 + 1) 1e-9 is
+    // the larger part of the reach's square below about 3e-5 px
     const double winner = reach_ * (1.0 + 1e-6) + 1e-6;
+    const double winner2 = std::max(winner * winner, (R2 + (R2 + 1.0) * 2e-9) * (1.0 + 1e-6));
     const bool smoothing = corners_.innerRadius > 1e-6;
     auto groupOf = [&](int32_t k) {
         return groupOf_.empty() ? -1 : groupOf_[static_cast<size_t>(k)];
@@ -216,7 +223,7 @@ bool SegmentGridIndex::search(Vec2 p, Sample& result) const {
     int nKept = 0;
     double dropped = std::numeric_limits<double>::infinity();
     WedgeKey keyA, keyB;
-    double thr = winner * winner;
+    double thr = winner2;
 
     auto addKey = [&](const WedgeKey& key) {
         if ((key.seg == keyA.seg && key.rank == keyA.rank) ||
