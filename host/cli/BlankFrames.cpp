@@ -465,7 +465,8 @@ BlankFrames::~BlankFrames() {
 
 void BlankFrames::watch(const void* refcon, const World& filled) {
     *seen_ = Seen{};
-    // Only a pass of this code: its layout comes first
+    // Only a pass whose records have the sizes this build gives them: its
+    // layout comes first
     std::uint64_t layout = 0;
     if (!refcon)
         return;

@@ -33,7 +33,9 @@ constexpr uint64_t kPixelPassLayout =
 // per-render table of the tiles that the tape can reach. `layout` comes
 // first, so that a host that reads the pass of a render (the stand-in
 // host's command line does, to tell why a frame came out blank) can check
-// that it was built from the same code before reading on.
+// that its records have the sizes it knows before reading on. The sizes
+// alone tell a plug-in of other sources from this one only where they
+// differ: such a reader is built with the plug-in it reads.
 struct PixelPass {
     uint64_t layout = kPixelPassLayout;
     const BandContext* ctx = nullptr;
